@@ -10,10 +10,65 @@
 #include <new>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace krav {
 
 namespace {
+
+// Widens the bytes of an ASCII text into `d`, sixteen or eight at a time
+// where the processor can: every text cell a grid paints comes through
+// here. False at a byte that is not ASCII (what was written is then of no
+// use: the caller decodes the text as UTF-8). Reads no byte past `n`.
+inline bool alargaAscii(const char* p, qsizetype n, char16_t* d)
+{
+#if defined(__SSE2__)
+    // The last piece overlaps the one before it, so a text of any length
+    // from 4 bytes on needs no byte-by-byte tail.
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 8) {
+        const auto oito = [&](qsizetype i) {
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(b) != 0)
+                return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(b, zero));
+            return true;
+        };
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(b) != 0)
+                return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(b, zero));
+        }
+        if (i + 8 <= n && !oito(i))
+            return false;
+        return i == n || oito(n - 8);
+    }
+    if (n >= 4) {
+        const auto quatro = [&](qsizetype i) {
+            qint32 w;
+            std::memcpy(&w, p + i, 4);
+            const __m128i b = _mm_cvtsi32_si128(w);
+            if (_mm_movemask_epi8(b) != 0)
+                return false;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(b, zero));
+            return true;
+        };
+        return quatro(0) && quatro(n - 4);
+    }
+#endif
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(p[i]);
+        if (b >= 0x80)
+            return false;
+        d[i] = b;
+    }
+    return true;
+}
 
 // "yyyy-mm-dd" as both engines write dates, read without the general
 // parser: this runs for every date read in a walk.
@@ -243,6 +298,18 @@ PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
 
 bool PaginaBruta::nuloPg(int linha, int coluna) const { return PQgetisnull(pg_, linha, coluna); }
 
+qint64 PaginaBruta::inteiroPg(int linha, int coluna) const
+{
+    const char* p = PQgetvalue(pg_, linha, coluna);
+    return p && *p ? inteiroDoMotor(p) : 0;
+}
+
+double PaginaBruta::realPg(int linha, int coluna) const
+{
+    const char* p = PQgetvalue(pg_, linha, coluna);
+    return p && *p ? realDoMotor(p) : 0;
+}
+
 void PaginaBruta::adicionaNumero(qint64 n)
 {
     if (!buffersTomados_)
@@ -267,13 +334,8 @@ QString PaginaBruta::textoDe(const Vista& v)
         if (n == 0)
             return QString::fromUtf8(v.p, 0);
         QString r(n, Qt::Uninitialized);
-        char16_t* d = reinterpret_cast<char16_t*>(r.data());
-        for (qsizetype i = 0; i < n; ++i) {
-            const unsigned char b = static_cast<unsigned char>(v.p[i]);
-            if (b >= 0x80)
-                return QString::fromUtf8(v.p, n);
-            d[i] = b;
-        }
+        if (!alargaAscii(v.p, n, reinterpret_cast<char16_t*>(r.data())))
+            return QString::fromUtf8(v.p, n);
         return r;
     }
     default: return QString();
@@ -310,30 +372,39 @@ QString PaginaBruta::textoEm(int linha, int coluna) const
 
 void PaginaBruta::textoEm(int linha, int coluna, QString& destino) const
 {
-    const Vista v = vista(linha, coluna);
-    if (v.c.tipo != Texto && v.c.tipo != Bytes) {
-        destino = textoEm(linha, coluna);
-        return;
-    }
-    const qsizetype n = qsizetype(v.c.t.tamanho);
-    if (n == 0) {
-        destino = QString();
-        return;
-    }
-    // Written only into a block no one else holds; a shared one is left to
-    // its holders and a new block is made.
-    if (!destino.isDetached())
-        destino = QString();
-    destino.resize(n);
-    char16_t* d = reinterpret_cast<char16_t*>(destino.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char b = static_cast<unsigned char>(v.p[i]);
-        if (b >= 0x80) {
-            destino = QString::fromUtf8(v.p, n);
+    const char* p;
+    qsizetype n;
+    if (pg_) {
+        // A null and an empty value both read as the empty text here, so
+        // the cell is not asked which one it is.
+        p = PQgetvalue(pg_, linha, coluna);
+        if (!p || *p == '\0') {
+            destino = QString();
             return;
         }
-        d[i] = b;
+        n = qsizetype(std::strlen(p));
+    } else {
+        const Celula& c = celula(linha, coluna);
+        if (c.tipo != Texto && c.tipo != Bytes) {
+            destino = textoEm(linha, coluna);
+            return;
+        }
+        n = qsizetype(c.t.tamanho);
+        if (n == 0) {
+            destino = QString();
+            return;
+        }
+        p = dados_.data() + c.t.inicio;
     }
+    // Written only into a block no one else holds; a shared one is left to
+    // its holders and a new block is made. A text of the same length (the
+    // row before in the same column, often) keeps its size as it is.
+    if (!destino.isDetached())
+        destino = QString();
+    if (destino.size() != n)
+        destino.resize(n);
+    if (!alargaAscii(p, n, reinterpret_cast<char16_t*>(destino.data())))
+        destino = QString::fromUtf8(p, n);
 }
 
 bool PaginaBruta::dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia) const
@@ -363,7 +434,7 @@ bool PaginaBruta::mesmoTextoAscii(int linha, int coluna, const QString& s) const
 
 double PaginaBruta::realEm(int linha, int coluna, TipoCampo tipo) const
 {
-    const double d = real(vista(linha, coluna));
+    const double d = pg_ ? realPg(linha, coluna) : real(vista(linha, coluna));
     return tipo == TipoCampo::Currency || tipo == TipoCampo::BCD ? quatroCasas(d) : d;
 }
 

@@ -85,7 +85,7 @@ public:
     /// seek keep their blocks).
     void textoEm(int linha, int coluna, QString& destino) const;
     /// An integer field's value (0 for null).
-    qint64 inteiroEm(int linha, int coluna) const { return inteiro(vista(linha, coluna)); }
+    qint64 inteiroEm(int linha, int coluna) const { return pg_ ? inteiroPg(linha, coluna) : inteiro(vista(linha, coluna)); }
     /// A floating field's value (0 for null); money types keep four decimals.
     double realEm(int linha, int coluna, TipoCampo tipo) const;
     /// A date field's cell in the engine's "yyyy-mm-dd" form and a valid
@@ -140,6 +140,10 @@ private:
         return v;
     }
     Vista vistaPg(int linha, int coluna) const;
+    /// A number read where libpq keeps it: a number's text is never empty,
+    /// so an empty one is a null (0), and its length is not needed.
+    qint64 inteiroPg(int linha, int coluna) const;
+    double realPg(int linha, int coluna) const;
     bool nuloPg(int linha, int coluna) const;
     /// `terminado`: the engine ends the text with a NUL, copied with it.
     /// Inline: every text cell of every page comes through here.

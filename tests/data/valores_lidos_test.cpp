@@ -2,6 +2,7 @@
 // back on each path a row comes by: a table's page, a seek, a query (its own
 // copy of the rows) and a single value. Each must give back what was written.
 #include "data/dataset.h"
+#include "data/motor_direto.h"
 #include "data/numero_do_motor.h"
 #include "data/pagina_bruta.h"
 #include "support/ambiente_teste.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <cstring>
 #include <limits>
+#include <libpq-fe.h>
 #include <random>
 #include <sqlite3.h>
 
@@ -239,6 +241,74 @@ TEST(PaginaLida, TextoDaCelulaComparadoSemFazerOValor)
         EXPECT_EQ(p.mesmoTextoAscii(0, c.coluna, QString::fromUtf8(c.texto)), c.igual) << c.coluna << " " << c.texto;
 }
 namespace {
+
+TEST_P(ValoresLidos, TextosDeCadaTamanhoLidosDaPaginaComoOUtf8)
+{
+    // Every length up to past two sixteen-byte pieces, plain ASCII and with
+    // an accented letter, a DEL or a byte of a three-byte character at each
+    // place, a null and an empty text: the page's text of each cell is
+    // what the UTF-8 decoder makes of its bytes, written into one reused
+    // text and into a fresh one, and a copy taken before keeps its text.
+    std::vector<QByteArray> textos;
+    for (int n = 0; n <= 40; ++n) {
+        QByteArray a;
+        for (int i = 0; i < n; ++i)
+            a += char('A' + (i * 7 + n) % 26);
+        textos.push_back(a);
+        for (int k = 0; k < n; ++k)
+            for (const char* outro : {"\xC3\x89", "\x7F", "\xE2\x82\xAC"}) {
+                QByteArray b = a;
+                b.replace(k, 1, outro);
+                textos.push_back(b);
+            }
+    }
+    const size_t nulo = textos.size(); // the row read as a null
+    std::unique_ptr<PaginaBruta> pagina;
+    if (banco().sqlite()) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ?", -1, &st, nullptr), SQLITE_OK);
+        pagina = std::make_unique<PaginaBruta>(1, int(textos.size()) + 1);
+        for (size_t i = 0; i <= textos.size(); ++i) {
+            if (i == nulo)
+                sqlite3_bind_null(st, 1);
+            else
+                sqlite3_bind_text(st, 1, textos[i].constData(), int(textos[i].size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            pagina->adicionaSqlite(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    } else {
+        QByteArray lista = "{";
+        for (const QByteArray& t : textos)
+            lista += '"' + t + "\",";
+        lista += "NULL}";
+        PGresult* r = executaPg(banco(), QStringLiteral("SELECT t FROM unnest(CAST(? AS text[])) WITH ORDINALITY AS u(t, n) ORDER BY n"),
+                                {QString::fromUtf8(lista)});
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        ASSERT_EQ(PQntuples(r), int(textos.size()) + 1);
+        pagina = std::make_unique<PaginaBruta>(1);
+        pagina->adotaPg(r);
+    }
+    QString reusado = QStringLiteral("um texto qualquer");
+    for (size_t i = 0; i <= textos.size(); ++i) {
+        const QString esperado = i == nulo ? QString() : QString::fromUtf8(textos[i]);
+        const QString antes = reusado;
+        pagina->textoEm(int(i), 0, reusado);
+        EXPECT_EQ(reusado, esperado) << i << " " << textos[std::min(i, nulo - 1)].toHex().constData();
+        EXPECT_EQ(reusado.isEmpty(), esperado.isEmpty());
+        QString novo;
+        pagina->textoEm(int(i), 0, novo);
+        EXPECT_EQ(novo, esperado) << i;
+        EXPECT_EQ(pagina->textoEm(int(i), 0), esperado) << i;
+        if (i > 0)
+            EXPECT_EQ(antes, i - 1 == nulo ? QString() : QString::fromUtf8(textos[i - 1])) << "a copy changed " << i;
+    }
+}
 
 TEST_P(ValoresLidos, NumeroPostoPorSetAsFloatEOMesmoQueOValorDoSetValue)
 {
