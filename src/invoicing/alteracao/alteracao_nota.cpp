@@ -150,36 +150,47 @@ public:
         };
         if (previstos)
             reserva(*previstos, true);
-        // Only what the engine reads of each.
-        const auto colunas = [](const char* chave, const QStringList& outras) {
-            return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
+        // Only what the engine reads of each, then the columns the engine
+        // writes, as they stand; each list with its number of columns.
+        struct Lista {
+            QString colunas;
+            int quantas;
         };
-        // Then the columns the engine writes, as they stand.
-        const auto escritas = [&b](const ColunasGuardadas& g) {
-            QString r;
-            for (const QString& c : g.colunas())
-                r += QStringLiteral(", ") + b.nomeSql(c);
+        const auto lista = [&b](const char* chave, const QStringList& outras, const ColunasGuardadas* escritas) {
+            Lista r{QLatin1String(chave), 1};
+            for (const QString& c : outras) {
+                r.colunas += QStringLiteral(", ") + c;
+                ++r.quantas;
+            }
+            if (escritas)
+                for (const QString& c : escritas->colunas()) {
+                    r.colunas += QStringLiteral(", ") + b.nomeSql(c);
+                    ++r.quantas;
+                }
             return r;
         };
-        static const QString sqlItens = QStringLiteral("SELECT %1%2 FROM Notai WHERE ")
-                                            .arg(colunas("Num_Item", colunasItemImposto()), escritas(escritasItem())) +
-                                        kOndeDocumento;
-        static const QString sqlExtensoes =
-            QStringLiteral("SELECT %1%2 FROM NOTAI3 WHERE ")
-                .arg(colunas("Num_Item", colunasExtensaoImposto()), escritas(escritasExtensao())) +
-            kOndeDocumento;
-        static const QString sqlProdutos =
-            QStringLiteral("SELECT %1, CONVERSAO FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
-                           "Notai WHERE ")
-                .arg(colunas("Cod_Reduz", colunasProdutoImposto())) +
-            kOndeDocumento + QStringLiteral(")");
-        static const QString sqlAliquotas =
-            QStringLiteral("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, "
-                           "Base_IsentaOutras FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai "
-                           "WHERE ") +
-            kOndeDocumento + QStringLiteral(")");
+        static const Lista itens = lista("Num_Item", colunasItemImposto(), &escritasItem());
+        static const Lista extensoes = lista("Num_Item", colunasExtensaoImposto(), &escritasExtensao());
+        static const Lista produtos = lista("Cod_Reduz", colunasProdutoImposto() + QStringList{QStringLiteral("CONVERSAO")},
+                                            nullptr);
+        static const Lista aliquotas =
+            lista("Cod_Reduz",
+                  {QStringLiteral("REGIAOFISC"), QStringLiteral("BASEICMS"), QStringLiteral("ALIQUOTA"),
+                   QStringLiteral("PercSubst"), QStringLiteral("ModBc"), QStringLiteral("ModBcST"),
+                   QStringLiteral("CstICMS"), QStringLiteral("Base_IsentaOutras")},
+                  nullptr);
+        static const QString deItens = QStringLiteral("FROM Notai WHERE ") + kOndeDocumento;
+        static const QString deExtensoes = QStringLiteral("FROM NOTAI3 WHERE ") + kOndeDocumento;
+        static const QString deProdutos =
+            QStringLiteral("FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE ")
+            + kOndeDocumento + QStringLiteral(")");
+        static const QString deAliquotas =
+            QStringLiteral("FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE ")
+            + kOndeDocumento + QStringLiteral(")");
+        // The readers below keep rows in memory only: each row is handed
+        // as the engine makes it.
         const int escritasDoItem = 1 + int(colunasItemImposto().size());
-        ConsultaLinhas(b, sqlItens, chave, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, itens.colunas, itens.quantas, deItens, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
             itens_.poe(numItem, {leItemImposto(l, 1), guardadosItens_.size()});
             escritasItem().leEm(l, escritasDoItem, guardadosItens_);
@@ -187,20 +198,20 @@ public:
         });
         reserva(previstos ? *previstos : qsizetype(numeros_.size()), false);
         const int escritasDaExtensao = 1 + int(colunasExtensaoImposto().size());
-        ConsultaLinhas(b, sqlExtensoes, chave, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, extensoes.colunas, extensoes.quantas, deExtensoes, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
             extensoes_.poe(numItem, {leExtensaoImposto(l, 1), guardadosExtensoes_.size()});
             escritasExtensao().leEm(l, escritasDaExtensao, guardadosExtensoes_);
         });
         const QVariantList comFilial = QVariantList{chave.front()} + chave;
         const int colunaConversao = 1 + int(colunasProdutoImposto().size());
-        ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, produtos.colunas, produtos.quantas, deProdutos, comFilial, [&](const LinhaConsulta& l) {
             const int codReduz = int(l.inteiro(0));
             produtos_.poe(codReduz, {leProdutoImposto(l, 1), l.moeda(colunaConversao)});
         });
         registraTabelasProdutos();
         b.garanteTabela(QStringLiteral("Aliqbase"));
-        ConsultaLinhas(b, sqlAliquotas, comFilial, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, aliquotas.colunas, aliquotas.quantas, deAliquotas, comFilial, [&](const LinhaConsulta& l) {
             aliquotas_.insert({int(l.inteiro(0)), l.texto(1)}, LinhaAliqBase{l.moeda(2), l.moeda(3), l.moeda(4), l.texto(5),
                                                                              l.texto(6), l.texto(7), l.texto(8)});
         });
