@@ -64,10 +64,12 @@ quint64 donoAlteracao()
     return ++dono;
 }
 
-/// One item's new values, computed before the transaction.
+/// One item's new values, computed before the transaction, and what its
+/// rows held of the columns written (none: the row was not read).
 struct ItemValorado {
     int numItem = 0;
     CamposEscritos item, extensao;
+    const ValorGuardado *atualItem = nullptr, *atualExtensao = nullptr;
 };
 
 /// The item and extension columns the engine writes, read with the rows
@@ -217,9 +219,21 @@ public:
         });
     }
 
+    /// What else an item's rows give: the product's stock-to-selling
+    /// conversion (none: zero) and what its row and its extension row held
+    /// of the columns the engine writes (`escritasItem().tamanho()` and
+    /// `escritasExtensao().tamanho()` values; none when the row was not
+    /// there).
+    struct Achados {
+        Moeda conversao;
+        const ValorGuardado* item = nullptr;
+        const ValorGuardado* extensao = nullptr;
+    };
+
     /// The valuation's inputs of item `numItem`, in `entradas` (made over
-    /// `documento()`); none when it is gone.
-    EntradaImpostosItem* entrada(int numItem, EntradasDocumento& entradas) const
+    /// `documento()`), and in `achados` the rest of its rows; none when it
+    /// is gone.
+    EntradaImpostosItem* entrada(int numItem, EntradasDocumento& entradas, Achados& achados) const
     {
         const Item* item = itens_.acha(numItem);
         if (!item)
@@ -227,6 +241,9 @@ public:
         const int codReduz = item->item.codReduz;
         const Extensao* extensao = extensoes_.acha(numItem);
         const Produto* produto = produtos_.acha(codReduz);
+        achados.conversao = produto ? produto->conversao : Moeda();
+        achados.item = guardadosItens_.data() + item->atual;
+        achados.extensao = extensao ? guardadosExtensoes_.data() + extensao->atual : nullptr;
         const QHash<std::pair<int, QString>, LinhaAliqBase>* aliquotas = &aliquotas_;
         return &entradas.de(item->item, extensao ? &extensao->extensao : nullptr, produto ? &produto->produto : nullptr,
                             [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
@@ -241,28 +258,6 @@ public:
 
     /// The document's items, in the order their rows were read.
     const std::vector<int>& numeros() const { return numeros_; }
-
-    /// The product's stock-to-selling conversion (none: zero).
-    Moeda conversao(int codReduz) const
-    {
-        const Produto* p = produtos_.acha(codReduz);
-        return p ? p->conversao : Moeda();
-    }
-
-    /// What item `numItem`'s row and its extension row held of the
-    /// columns the engine writes (`escritasItem().tamanho()` and
-    /// `escritasExtensao().tamanho()` values); none when the row was not
-    /// there.
-    const ValorGuardado* atualItem(int numItem) const
-    {
-        const Item* i = itens_.acha(numItem);
-        return i ? guardadosItens_.data() + i->atual : nullptr;
-    }
-    const ValorGuardado* atualExtensao(int numItem) const
-    {
-        const Extensao* x = extensoes_.acha(numItem);
-        return x ? guardadosExtensoes_.data() + x->atual : nullptr;
-    }
 
 private:
     // Each row with where what it held of the columns the engine writes
@@ -391,11 +386,12 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     // One entry for all the items: what they share is set once.
     EntradasDocumento entradas(linhas->documento());
     for (int item : travados) {
-        EntradaImpostosItem* lida = linhas->entrada(item, entradas);
+        LinhasRevaloracao::Achados achados;
+        EntradaImpostosItem* lida = linhas->entrada(item, entradas, achados);
         if (!lida)
             continue;
         EntradaImpostosItem& e = *lida;
-        const Moeda conversao = linhas->conversao(e.item.codReduz);
+        const Moeda conversao = achados.conversao;
         // Stored quantities are in stock units; the engine prices selling units.
         e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
         ResultadoImpostosItem v = calculaImpostosItem(e);
@@ -416,7 +412,7 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         for (const QString& m : v.mensagens)
             dialogos().mostra(m);
         cabecalho.mescla(v.cabecalho);
-        valorados.push_back({item, std::move(v.item), std::move(v.extensao)});
+        valorados.push_back({item, std::move(v.item), std::move(v.extensao), achados.item, achados.extensao});
         l.RecalculaImpostosItem = false;
     }
 
@@ -428,10 +424,9 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false, &escritasItem()),
             extensoes(b, QStringLiteral("NOTAI3"), chave, true, &escritasExtensao());
         for (const ItemValorado& v : valorados) {
-            const bool item =
-                itens.gravaMudados(v.numItem, v.item, linhas->atualItem(v.numItem), escritasItem().tamanho());
-            const bool extensao = extensoes.gravaMudados(v.numItem, v.extensao, linhas->atualExtensao(v.numItem),
-                                                         escritasExtensao().tamanho());
+            const bool item = itens.gravaMudados(v.numItem, v.item, v.atualItem, escritasItem().tamanho());
+            const bool extensao =
+                extensoes.gravaMudados(v.numItem, v.extensao, v.atualExtensao, escritasExtensao().tamanho());
             r.alterados += item || extensao;
         }
         dialeto::liberaComACadeia(b, dono);
