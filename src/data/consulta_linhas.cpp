@@ -2,11 +2,14 @@
 
 #include "data/banco.h"
 #include "data/motor_direto.h"
+#include "data/motor_interno.h"
 #include "data/numero_do_motor.h"
 #include "data/resultado.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <utility>
 #include <vector>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -27,16 +30,19 @@ QDate dataIso(const char* p)
     return QDate(n(0, 4), n(5, 7), n(8, 10));
 }
 
-class LinhaSqlite final : public LinhaConsulta {
+// A row of SQLite's, its columns read through `Acesso` (the statement's
+// interface, or the values a function of ours was handed for the row).
+template <class Acesso>
+class LinhaSqliteDe final : public LinhaConsulta {
 public:
-    sqlite3_stmt* st = nullptr;
-    bool nulo(int i) const override { return sqlite3_column_type(st, i) == SQLITE_NULL; }
-    qint64 inteiro(int i) const override { return sqlite3_column_int64(st, i); }
-    double real(int i) const override { return sqlite3_column_double(st, i); }
+    Acesso a;
+    bool nulo(int i) const override { return a.tipo(i) == SQLITE_NULL; }
+    qint64 inteiro(int i) const override { return a.inteiro(i); }
+    double real(int i) const override { return a.real(i); }
     QString texto(int i) const override
     {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        const int n = sqlite3_column_bytes(st, i);
+        const char* p = a.texto(i);
+        const int n = a.bytes(i);
         if (!p || n == 0 || n > Curto::kMaximo || i < 0)
             return QString::fromUtf8(p, n);
         // Short texts (codes, flags, units) mostly repeat from row to row
@@ -54,19 +60,18 @@ public:
     QDate data(int i) const override
     {
         // "yyyy-mm-dd" as dates are kept, read without the general parser.
-        const auto* p = sqlite3_column_text(st, i);
-        if (!p || sqlite3_column_bytes(st, i) < 10)
+        const char* p = a.texto(i);
+        if (!p || a.bytes(i) < 10)
             return QDate();
-        return dataIso(reinterpret_cast<const char*>(p));
+        return dataIso(p);
     }
     QVariant valor(int i) const override
     {
-        switch (sqlite3_column_type(st, i)) {
+        switch (a.tipo(i)) {
         case SQLITE_INTEGER: return QVariant(inteiro(i));
         case SQLITE_FLOAT: return QVariant(real(i));
         case SQLITE_TEXT: return texto(i);
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        case SQLITE_BLOB: return QByteArray(static_cast<const char*>(a.blob(i)), a.bytes(i));
         default: return QVariant();
         }
     }
@@ -80,6 +85,75 @@ private:
     };
     mutable std::vector<Curto> curtos_;
 };
+
+struct AcessoComando {
+    sqlite3_stmt* st = nullptr;
+    int tipo(int i) const { return sqlite3_column_type(st, i); }
+    qint64 inteiro(int i) const { return sqlite3_column_int64(st, i); }
+    double real(int i) const { return sqlite3_column_double(st, i); }
+    const char* texto(int i) const { return reinterpret_cast<const char*>(sqlite3_column_text(st, i)); }
+    const void* blob(int i) const { return sqlite3_column_blob(st, i); }
+    int bytes(int i) const { return sqlite3_column_bytes(st, i); }
+};
+
+// The values a function is called with are its own: read without the
+// statement's lock and checks that every column call of the interface
+// takes.
+struct AcessoValores {
+    sqlite3_value** v = nullptr;
+    int n = 0;
+    int tipo(int i) const { return i >= 0 && i < n ? sqlite3_value_type(v[i]) : SQLITE_NULL; }
+    qint64 inteiro(int i) const { return i >= 0 && i < n ? sqlite3_value_int64(v[i]) : 0; }
+    double real(int i) const { return i >= 0 && i < n ? sqlite3_value_double(v[i]) : 0.0; }
+    const char* texto(int i) const
+    {
+        return i >= 0 && i < n ? reinterpret_cast<const char*>(sqlite3_value_text(v[i])) : nullptr;
+    }
+    const void* blob(int i) const { return i >= 0 && i < n ? sqlite3_value_blob(v[i]) : nullptr; }
+    int bytes(int i) const { return i >= 0 && i < n ? sqlite3_value_bytes(v[i]) : 0; }
+};
+
+using LinhaSqlite = LinhaSqliteDe<AcessoComando>;
+
+/// The read whose rows krav_entrega hands on this thread: the reader, the
+/// number of columns asked for, and what the reader threw, to be thrown
+/// again once the engine has stopped.
+struct EntregaLinhas {
+    const std::function<void(const LinhaConsulta&)>* linha = nullptr;
+    int colunas = 0;
+    LinhaSqliteDe<AcessoValores> l;
+    std::exception_ptr erro;
+};
+thread_local EntregaLinhas* t_entrega = nullptr;
+
+// krav_entrega(c1, c2, ...): hands the row it is given to the read waiting
+// for it; anything else calling it gets a NULL.
+void entregaLinhaSqlite(sqlite3_context* ctx, int n, sqlite3_value** v)
+{
+    EntregaLinhas* e = t_entrega;
+    if (!e || e->erro) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (n != e->colunas) {
+        // Rows of another shape than asked for are not handed as if they
+        // were: the read fails.
+        e->erro = std::make_exception_ptr(ErroBanco(QStringLiteral("Leitura de %1 colunas recebeu %2.").arg(e->colunas).arg(n)));
+        sqlite3_result_error(ctx, "leitura interrompida", -1);
+        return;
+    }
+    e->l.a = {v, n};
+    try {
+        (*e->linha)(e->l);
+    } catch (...) {
+        // Nothing may unwind through the engine: stopped here, thrown
+        // again by the read.
+        e->erro = std::current_exception();
+        sqlite3_result_error(ctx, "leitura interrompida", -1);
+        return;
+    }
+    sqlite3_result_null(ctx);
+}
 
 // A row of libpq's result read in place: numbers, texts and dates straight
 // from the text the server sent, without a value built per field; any
@@ -144,7 +218,7 @@ void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
     if (b.sqlite()) {
         LinhaSqlite l;
         b.consultaSqlite(sql, valores, [&](sqlite3_stmt* st) {
-            l.st = st;
+            l.a.st = st;
             linha(l);
         });
         return;
@@ -166,6 +240,38 @@ void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
     l.r = &r;
     while (r.proxima())
         linha(l);
+}
+
+void registraEntregaSqlite(sqlite3* db)
+{
+    // Called only by the program's own statements, never from the schema.
+    sqlite3_create_function_v2(db, "krav_entrega", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, entregaLinhaSqlite,
+                               nullptr, nullptr, nullptr);
+}
+
+void ConsultaLinhasNoPasso(Banco& b, const QString& colunas, int quantas, const QString& resto,
+                           const QVariantList& valores, const std::function<void(const LinhaConsulta&)>& linha)
+{
+    if (!b.sqlite() || quantas < 1 || quantas > sqlite3_limit(sqliteDe(b), SQLITE_LIMIT_FUNCTION_ARG, -1)) {
+        ConsultaLinhas(b, QStringLiteral("SELECT ") + colunas + QLatin1Char(' ') + resto, valores, linha);
+        return;
+    }
+    EntregaLinhas e;
+    e.linha = &linha;
+    e.colunas = quantas;
+    EntregaLinhas* antes = std::exchange(t_entrega, &e);
+    struct Volta {
+        EntregaLinhas* antes;
+        ~Volta() { t_entrega = antes; }
+    } volta{antes};
+    try {
+        b.consultaSqlite(QStringLiteral("SELECT krav_entrega(") + colunas + QStringLiteral(") ") + resto, valores,
+                         [](sqlite3_stmt*) {});
+    } catch (...) {
+        if (e.erro)
+            std::rethrow_exception(e.erro);
+        throw;
+    }
 }
 
 QVariant ConsultaValor(Banco& b, const QString& sql, const QVariantList& valores)

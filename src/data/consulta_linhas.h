@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <functional>
 
+struct sqlite3;
+
 namespace krav {
 
 class Banco;
@@ -41,6 +43,18 @@ public:
 /// the data layer's errors.
 void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
                     const std::function<void(const LinhaConsulta&)>& linha);
+
+/// As `ConsultaLinhas` for "SELECT <colunas> <resto>" (`quantas` columns;
+/// `resto` from FROM on). On SQLite each row is handed while the engine
+/// makes it, its values read without a call of the statement's interface
+/// per column: the rows come in the order they are made (an ORDER BY sorts
+/// after that and is not followed), and `linha` must not use the
+/// connection. What `linha` throws is thrown again, the read stopped.
+void ConsultaLinhasNoPasso(Banco& b, const QString& colunas, int quantas, const QString& resto,
+                           const QVariantList& valores, const std::function<void(const LinhaConsulta&)>& linha);
+
+/// Lets a SQLite connection hand rows to `ConsultaLinhasNoPasso`.
+void registraEntregaSqlite(sqlite3* db);
 
 /// The first column of the first row; invalid without rows.
 QVariant ConsultaValor(Banco& b, const QString& sql, const QVariantList& valores);

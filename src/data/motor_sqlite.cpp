@@ -2,6 +2,7 @@
 // text, values bound by position, statements handed to callers.
 #include "data/motor_conexao.h"
 #include "data/busca_texto.h"
+#include "data/consulta_linhas.h"
 #include "data/data_iso.h"
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
@@ -338,6 +339,7 @@ void ajustaConexaoSqlite(sqlite3* db)
     // Called only by the program's own statements, never from the schema.
     sqlite3_create_function_v2(db, "krav_linha", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copiaLinhaSqlite,
                                nullptr, nullptr, nullptr);
+    registraEntregaSqlite(db);
 }
 
 void lancaErroSqlite(Banco& b) { lancaErroSqlite(sqliteDe(b)); }

@@ -6,6 +6,7 @@
 #include "support/ambiente_teste.h"
 
 #include <QDate>
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -261,6 +262,56 @@ TEST_P(Comandos, TextosCurtosRepetidosLidosLinhaALinha)
         ++linha;
     });
     EXPECT_EQ(linha, textos.size());
+}
+
+// Rows handed while the engine makes them read every column as the
+// statement's own reader does (numbers, reals, short texts repeated from
+// row to row, long and accented ones, nulls, dates); what the reader throws comes out of
+// the read, which leaves the connection fit for the next one, and a call
+// of another shape than asked for fails the read instead of dropping rows.
+TEST_P(Comandos, LinhasLidasNoPassoComoAsDoComando)
+{
+    for (int i = 0; i < 6; ++i)
+        roda(banco(), "INSERT INTO Cliente (Filial, Codigo, Nome, Limite, Cadastro) VALUES (1, ?, ?, ?, ?)",
+             {10 + i, i % 3 ? QVariant("AB") : QVariant(QString::fromUtf8("ação longa demais para um texto curto")),
+              i == 4 ? QVariant() : QVariant(i * 0.25), QDate(2025, 2, 1 + i)});
+    const QString colunas = "Codigo, Nome, Cidade, Limite, Cadastro, Limite * 2, Codigo + 0.5";
+    const QString resto = "FROM Cliente WHERE Filial = ?";
+    const auto le = [](const LinhaConsulta& l) {
+        QVariantList v;
+        for (int i = 0; i < 7; ++i)
+            v << l.nulo(i) << l.valor(i) << l.inteiro(i) << l.real(i) << l.texto(i) << l.texto(i) << l.data(i);
+        return v;
+    };
+    QMap<qint64, QVariantList> esperado, lido;
+    ConsultaLinhas(banco(), "SELECT " + colunas + " " + resto, {1},
+                   [&](const LinhaConsulta& l) { esperado.insert(l.inteiro(0), le(l)); });
+    ConsultaLinhasNoPasso(banco(), colunas, 7, resto, {1}, [&](const LinhaConsulta& l) {
+        EXPECT_FALSE(lido.contains(l.inteiro(0))) << "each row once";
+        lido.insert(l.inteiro(0), le(l));
+    });
+    EXPECT_EQ(esperado.size(), 9);
+    EXPECT_EQ(lido.keys(), esperado.keys());
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+        for (qsizetype k = 0; k < it->size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "Codigo " << it.key() << " leitura " << k);
+            EXPECT_EQ(lido.value(it.key()).value(k), it->at(k));
+        }
+
+    int vistas = 0;
+    EXPECT_THROW(ConsultaLinhasNoPasso(banco(), colunas, 7, resto, {1},
+                                       [&](const LinhaConsulta&) {
+                                           if (++vistas == 2)
+                                               throw std::runtime_error("parou");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(vistas, 2) << "the read stops at the throw";
+    if (banco().sqlite())
+        EXPECT_THROW(ConsultaLinhasNoPasso(banco(), colunas, 6, resto, {1}, [](const LinhaConsulta&) {}), ErroBanco);
+    int depois = 0;
+    ConsultaLinhasNoPasso(banco(), colunas, 7, resto, {1}, [&](const LinhaConsulta&) { ++depois; });
+    EXPECT_EQ(depois, 9);
+    EXPECT_EQ(roda(banco(), "UPDATE Cliente SET Saldo = 1 WHERE Filial = ?", {1}).afetadas(), 9);
 }
 
 // Each value bound reaches the engine as itself, whatever the statement

@@ -64,10 +64,12 @@ quint64 donoAlteracao()
     return ++dono;
 }
 
-/// One item's new values, computed before the transaction.
+/// One item's new values, computed before the transaction, and what its
+/// rows held of the columns written (none: the row was not read).
 struct ItemValorado {
     int numItem = 0;
     CamposEscritos item, extensao;
+    const ValorGuardado *atualItem = nullptr, *atualExtensao = nullptr;
 };
 
 /// The item and extension columns the engine writes, read with the rows
@@ -150,36 +152,47 @@ public:
         };
         if (previstos)
             reserva(*previstos, true);
-        // Only what the engine reads of each.
-        const auto colunas = [](const char* chave, const QStringList& outras) {
-            return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
+        // Only what the engine reads of each, then the columns the engine
+        // writes, as they stand; each list with its number of columns.
+        struct Lista {
+            QString colunas;
+            int quantas;
         };
-        // Then the columns the engine writes, as they stand.
-        const auto escritas = [&b](const ColunasGuardadas& g) {
-            QString r;
-            for (const QString& c : g.colunas())
-                r += QStringLiteral(", ") + b.nomeSql(c);
+        const auto lista = [&b](const char* chave, const QStringList& outras, const ColunasGuardadas* escritas) {
+            Lista r{QLatin1String(chave), 1};
+            for (const QString& c : outras) {
+                r.colunas += QStringLiteral(", ") + c;
+                ++r.quantas;
+            }
+            if (escritas)
+                for (const QString& c : escritas->colunas()) {
+                    r.colunas += QStringLiteral(", ") + b.nomeSql(c);
+                    ++r.quantas;
+                }
             return r;
         };
-        static const QString sqlItens = QStringLiteral("SELECT %1%2 FROM Notai WHERE ")
-                                            .arg(colunas("Num_Item", colunasItemImposto()), escritas(escritasItem())) +
-                                        kOndeDocumento;
-        static const QString sqlExtensoes =
-            QStringLiteral("SELECT %1%2 FROM NOTAI3 WHERE ")
-                .arg(colunas("Num_Item", colunasExtensaoImposto()), escritas(escritasExtensao())) +
-            kOndeDocumento;
-        static const QString sqlProdutos =
-            QStringLiteral("SELECT %1, CONVERSAO FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
-                           "Notai WHERE ")
-                .arg(colunas("Cod_Reduz", colunasProdutoImposto())) +
-            kOndeDocumento + QStringLiteral(")");
-        static const QString sqlAliquotas =
-            QStringLiteral("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, "
-                           "Base_IsentaOutras FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai "
-                           "WHERE ") +
-            kOndeDocumento + QStringLiteral(")");
+        static const Lista itens = lista("Num_Item", colunasItemImposto(), &escritasItem());
+        static const Lista extensoes = lista("Num_Item", colunasExtensaoImposto(), &escritasExtensao());
+        static const Lista produtos = lista("Cod_Reduz", colunasProdutoImposto() + QStringList{QStringLiteral("CONVERSAO")},
+                                            nullptr);
+        static const Lista aliquotas =
+            lista("Cod_Reduz",
+                  {QStringLiteral("REGIAOFISC"), QStringLiteral("BASEICMS"), QStringLiteral("ALIQUOTA"),
+                   QStringLiteral("PercSubst"), QStringLiteral("ModBc"), QStringLiteral("ModBcST"),
+                   QStringLiteral("CstICMS"), QStringLiteral("Base_IsentaOutras")},
+                  nullptr);
+        static const QString deItens = QStringLiteral("FROM Notai WHERE ") + kOndeDocumento;
+        static const QString deExtensoes = QStringLiteral("FROM NOTAI3 WHERE ") + kOndeDocumento;
+        static const QString deProdutos =
+            QStringLiteral("FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE ")
+            + kOndeDocumento + QStringLiteral(")");
+        static const QString deAliquotas =
+            QStringLiteral("FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE ")
+            + kOndeDocumento + QStringLiteral(")");
+        // The readers below keep rows in memory only: each row is handed
+        // as the engine makes it.
         const int escritasDoItem = 1 + int(colunasItemImposto().size());
-        ConsultaLinhas(b, sqlItens, chave, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, itens.colunas, itens.quantas, deItens, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
             itens_.poe(numItem, {leItemImposto(l, 1), guardadosItens_.size()});
             escritasItem().leEm(l, escritasDoItem, guardadosItens_);
@@ -187,28 +200,40 @@ public:
         });
         reserva(previstos ? *previstos : qsizetype(numeros_.size()), false);
         const int escritasDaExtensao = 1 + int(colunasExtensaoImposto().size());
-        ConsultaLinhas(b, sqlExtensoes, chave, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, extensoes.colunas, extensoes.quantas, deExtensoes, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
             extensoes_.poe(numItem, {leExtensaoImposto(l, 1), guardadosExtensoes_.size()});
             escritasExtensao().leEm(l, escritasDaExtensao, guardadosExtensoes_);
         });
         const QVariantList comFilial = QVariantList{chave.front()} + chave;
         const int colunaConversao = 1 + int(colunasProdutoImposto().size());
-        ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, produtos.colunas, produtos.quantas, deProdutos, comFilial, [&](const LinhaConsulta& l) {
             const int codReduz = int(l.inteiro(0));
             produtos_.poe(codReduz, {leProdutoImposto(l, 1), l.moeda(colunaConversao)});
         });
         registraTabelasProdutos();
         b.garanteTabela(QStringLiteral("Aliqbase"));
-        ConsultaLinhas(b, sqlAliquotas, comFilial, [&](const LinhaConsulta& l) {
+        ConsultaLinhasNoPasso(b, aliquotas.colunas, aliquotas.quantas, deAliquotas, comFilial, [&](const LinhaConsulta& l) {
             aliquotas_.insert({int(l.inteiro(0)), l.texto(1)}, LinhaAliqBase{l.moeda(2), l.moeda(3), l.moeda(4), l.texto(5),
                                                                              l.texto(6), l.texto(7), l.texto(8)});
         });
     }
 
+    /// What else an item's rows give: the product's stock-to-selling
+    /// conversion (none: zero) and what its row and its extension row held
+    /// of the columns the engine writes (`escritasItem().tamanho()` and
+    /// `escritasExtensao().tamanho()` values; none when the row was not
+    /// there).
+    struct Achados {
+        Moeda conversao;
+        const ValorGuardado* item = nullptr;
+        const ValorGuardado* extensao = nullptr;
+    };
+
     /// The valuation's inputs of item `numItem`, in `entradas` (made over
-    /// `documento()`); none when it is gone.
-    EntradaImpostosItem* entrada(int numItem, EntradasDocumento& entradas) const
+    /// `documento()`), and in `achados` the rest of its rows; none when it
+    /// is gone.
+    EntradaImpostosItem* entrada(int numItem, EntradasDocumento& entradas, Achados& achados) const
     {
         const Item* item = itens_.acha(numItem);
         if (!item)
@@ -216,6 +241,9 @@ public:
         const int codReduz = item->item.codReduz;
         const Extensao* extensao = extensoes_.acha(numItem);
         const Produto* produto = produtos_.acha(codReduz);
+        achados.conversao = produto ? produto->conversao : Moeda();
+        achados.item = guardadosItens_.data() + item->atual;
+        achados.extensao = extensao ? guardadosExtensoes_.data() + extensao->atual : nullptr;
         const QHash<std::pair<int, QString>, LinhaAliqBase>* aliquotas = &aliquotas_;
         return &entradas.de(item->item, extensao ? &extensao->extensao : nullptr, produto ? &produto->produto : nullptr,
                             [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
@@ -230,28 +258,6 @@ public:
 
     /// The document's items, in the order their rows were read.
     const std::vector<int>& numeros() const { return numeros_; }
-
-    /// The product's stock-to-selling conversion (none: zero).
-    Moeda conversao(int codReduz) const
-    {
-        const Produto* p = produtos_.acha(codReduz);
-        return p ? p->conversao : Moeda();
-    }
-
-    /// What item `numItem`'s row and its extension row held of the
-    /// columns the engine writes (`escritasItem().tamanho()` and
-    /// `escritasExtensao().tamanho()` values); none when the row was not
-    /// there.
-    const ValorGuardado* atualItem(int numItem) const
-    {
-        const Item* i = itens_.acha(numItem);
-        return i ? guardadosItens_.data() + i->atual : nullptr;
-    }
-    const ValorGuardado* atualExtensao(int numItem) const
-    {
-        const Extensao* x = extensoes_.acha(numItem);
-        return x ? guardadosExtensoes_.data() + x->atual : nullptr;
-    }
 
 private:
     // Each row with where what it held of the columns the engine writes
@@ -380,11 +386,12 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     // One entry for all the items: what they share is set once.
     EntradasDocumento entradas(linhas->documento());
     for (int item : travados) {
-        EntradaImpostosItem* lida = linhas->entrada(item, entradas);
+        LinhasRevaloracao::Achados achados;
+        EntradaImpostosItem* lida = linhas->entrada(item, entradas, achados);
         if (!lida)
             continue;
         EntradaImpostosItem& e = *lida;
-        const Moeda conversao = linhas->conversao(e.item.codReduz);
+        const Moeda conversao = achados.conversao;
         // Stored quantities are in stock units; the engine prices selling units.
         e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
         ResultadoImpostosItem v = calculaImpostosItem(e);
@@ -405,7 +412,7 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         for (const QString& m : v.mensagens)
             dialogos().mostra(m);
         cabecalho.mescla(v.cabecalho);
-        valorados.push_back({item, std::move(v.item), std::move(v.extensao)});
+        valorados.push_back({item, std::move(v.item), std::move(v.extensao), achados.item, achados.extensao});
         l.RecalculaImpostosItem = false;
     }
 
@@ -417,10 +424,9 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false, &escritasItem()),
             extensoes(b, QStringLiteral("NOTAI3"), chave, true, &escritasExtensao());
         for (const ItemValorado& v : valorados) {
-            const bool item =
-                itens.gravaMudados(v.numItem, v.item, linhas->atualItem(v.numItem), escritasItem().tamanho());
-            const bool extensao = extensoes.gravaMudados(v.numItem, v.extensao, linhas->atualExtensao(v.numItem),
-                                                         escritasExtensao().tamanho());
+            const bool item = itens.gravaMudados(v.numItem, v.item, v.atualItem, escritasItem().tamanho());
+            const bool extensao =
+                extensoes.gravaMudados(v.numItem, v.extensao, v.atualExtensao, escritasExtensao().tamanho());
             r.alterados += item || extensao;
         }
         dialeto::liberaComACadeia(b, dono);
