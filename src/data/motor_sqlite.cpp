@@ -450,9 +450,10 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
     if (valores.size() < sqlite3_bind_parameter_count(st))
         sqlite3_clear_bindings(st);
     TextosDaExecucao textos;
-    ligaSqlite(*this, st, valores, 1, &textos);
     int rc;
     try {
+        // A value refused half way leaves none bound in the room.
+        ligaSqlite(*this, st, valores, 1, &textos);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             linha(st);
     } catch (...) {
@@ -535,7 +536,12 @@ public:
         sqlite3_stmt* st = b.preparaSqlite(sql);
         sqlite3_clear_bindings(st);
         TextosDaExecucao textos; // cleared below, before it goes
-        ligaSqlite(b, st, valores, 1, &textos);
+        try {
+            ligaSqlite(b, st, valores, 1, &textos);
+        } catch (...) {
+            sqlite3_clear_bindings(st);
+            throw;
+        }
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
             v = valorSqlite(st, 0);
