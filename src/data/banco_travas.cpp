@@ -320,11 +320,13 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
             return;
         }
         sqlite3_stmt* st = preparaSqlite(sql);
+        // Cleared (solta) before the room goes.
+        TextosDaExecucao textosComuns;
         struct Solta {
             sqlite3_stmt* st;
             ~Solta() { sqlite3_clear_bindings(st); }
         } solta{st};
-        ligaSqlite(*this, st, comuns, 1);
+        ligaSqlite(*this, st, comuns, 1, &textosComuns);
         const int primeiro = int(comuns.size()) + 1;
         for (int i = 0; i < linhas; ++i) {
             const size_t r = size_t(std::min(i, n - 1)) * 2;

@@ -1947,8 +1947,18 @@ void DataSet::Append()
         const Table* t = dynamic_cast<const Table*>(this);
         if (t) {
             const QStringList ix = t->IndexFields();
-            for (int i = 0; i < vm.size() && i < ix.size(); ++i)
-                FieldByName(ix[i]).SetValue(vm[i]);
+            const qsizetype n = std::min(vm.size(), ix.size());
+            CamposLigacao& l = camposLigacao_;
+            if (l.geracao != geracaoCampos_ || l.indice.constData() != ix.constData() || l.indice.size() != ix.size()
+                || l.campos.size() != size_t(n)) {
+                std::vector<Field*> campos;
+                campos.reserve(size_t(n));
+                for (qsizetype i = 0; i < n; ++i)
+                    campos.push_back(&FieldByName(ix[i]));
+                l = CamposLigacao{ix, geracaoCampos_, std::move(campos)};
+            }
+            for (qsizetype i = 0; i < n; ++i)
+                l.campos[size_t(i)]->SetValue(vm[i]);
         }
         modificado_ = false;
     }

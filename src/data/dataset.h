@@ -532,6 +532,16 @@ protected:
         QString nome;
     };
     mutable std::vector<LugarMestre> lugaresMestre_;
+    /// The fields an appended detail row takes its master's link values
+    /// into, found by name for one index list (kept, its text shared) and
+    /// one field list (geracaoCampos()): a detail appends a row for every
+    /// item of a document.
+    struct CamposLigacao {
+        QStringList indice;
+        quint64 geracao = 0;
+        std::vector<Field*> campos;
+    };
+    CamposLigacao camposLigacao_;
     QStringList camposMestre_;
     DataSet* mestre_ = nullptr;
     QString filtro_;

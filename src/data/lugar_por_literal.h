@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <utility>
 
 namespace krav {
 
@@ -39,9 +40,21 @@ inline LugarPorLiteral& lugarPorLiteral(const void* onde, const char* nome)
 {
     thread_local std::array<LugarPorLiteral, 1024> lugares;
     // Literals lie a few bytes apart: both addresses are mixed before they
-    // pick a slot, so a routine's few dozen names seldom push one another out.
+    // pick a pair of slots, so a routine's few dozen names seldom push one
+    // another out. A pair, not one slot: two names of a row falling on one
+    // slot would otherwise put each other out at every use, a search of
+    // the list each time, as the program's layout in memory happens to fall.
     const quint64 h = (quint64(reinterpret_cast<quintptr>(nome)) ^ (quint64(reinterpret_cast<quintptr>(onde)) << 7)) * 0x9E3779B97F4A7C15ull;
-    return lugares[size_t(h >> 54)];
+    const size_t k = size_t(h >> 54) & ~size_t(1);
+    LugarPorLiteral& recente = lugares[k];
+    if (recente.nome == nome && recente.onde == onde)
+        return recente;
+    // The first slot of the pair holds the one used last: a name found in
+    // the second comes to the first, and one found in neither takes the
+    // second's place (the older one goes), then comes to the first.
+    LugarPorLiteral& anterior = lugares[k + 1];
+    std::swap(recente, anterior);
+    return recente;
 }
 
 } // namespace krav

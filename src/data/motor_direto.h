@@ -50,6 +50,33 @@ QVariant valorPg(const pg_result* r, int linha, int coluna);
 void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
 /// The same from parameter `primeiro` on (the ones before left as bound).
 void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores, int primeiro);
+
+/// Room for the short texts and dates of one run of a statement, which are
+/// then bound in place instead of being copied by the engine (an allocation
+/// and a release each). The room must outlive every step of that run, and
+/// the statement's values must be cleared (sqlite3_clear_bindings) before it
+/// goes whenever `usada()`: an idle statement never points into a room gone.
+/// A text that does not fit is copied by the engine as before.
+class TextosDaExecucao {
+public:
+    /// `n` bytes of room, or null when there are not so many left.
+    char* reserva(int n)
+    {
+        if (n > int(sizeof texto_) - usado_)
+            return nullptr;
+        char* r = texto_ + usado_;
+        usado_ += n;
+        return r;
+    }
+    bool usada() const { return usado_ > 0; }
+
+private:
+    char texto_[2048];
+    int usado_ = 0;
+};
+
+/// ligaSqlite with the texts bound in `textos` (see TextosDaExecucao).
+void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores, int primeiro, TextosDaExecucao* textos);
 /// SQLite: runs a statement of Banco::preparaSqlite that the caller has
 /// bound whole and returns the rows it changed; throws ErroBanco.
 int executaSqlite(Banco& b, sqlite3_stmt* st);

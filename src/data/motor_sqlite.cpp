@@ -11,6 +11,7 @@
 
 #include <QSqlDriver>
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -93,6 +94,27 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores) { l
 
 void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int primeiro)
 {
+    ligaSqlite(banco, st, valores, primeiro, nullptr);
+}
+
+namespace {
+
+/// Binds `n` bytes of text: in the run's room when there is one with space
+/// (bound in place), else copied by the engine.
+void ligaTexto(sqlite3_stmt* st, int i, const char* texto, int n, TextosDaExecucao* textos)
+{
+    if (char* lugar = textos && n > 0 ? textos->reserva(n) : nullptr) {
+        std::memcpy(lugar, texto, size_t(n));
+        sqlite3_bind_text(st, i, lugar, n, SQLITE_STATIC);
+        return;
+    }
+    sqlite3_bind_text(st, i, texto, n, SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int primeiro, TextosDaExecucao* textos)
+{
     int i = primeiro - 1;
     for (const auto& bruto : valores) {
         ++i;
@@ -100,7 +122,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
         char iso[10];
         const int tipo = bruto.typeId();
         if (tipo == QMetaType::QDate && escreveDataIso(*static_cast<const QDate*>(bruto.constData()), iso)) {
-            sqlite3_bind_text(st, i, iso, 10, SQLITE_TRANSIENT);
+            ligaTexto(st, i, iso, 10, textos);
             continue;
         }
         // The common kinds read in place: no conversion, no copy of the
@@ -138,7 +160,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
                 curto[k] = char(u[k].unicode());
             }
             if (ascii) {
-                sqlite3_bind_text(st, i, curto, int(n), SQLITE_TRANSIENT);
+                ligaTexto(st, i, curto, int(n), textos);
                 continue;
             }
         }
@@ -429,9 +451,11 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
     // row write binds a score of them).
     if (valores.size() < sqlite3_bind_parameter_count(st))
         sqlite3_clear_bindings(st);
-    ligaSqlite(*this, st, valores);
+    TextosDaExecucao textos;
     int rc;
     try {
+        // A value refused half way leaves none bound in the room.
+        ligaSqlite(*this, st, valores, 1, &textos);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             linha(st);
     } catch (...) {
@@ -439,8 +463,11 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
         sqlite3_clear_bindings(st);
         throw;
     }
-    // The values stay bound until the next use clears them.
+    // The values stay bound until the next use clears them, but for texts
+    // bound in this run's room, which goes with it.
     sqlite3_reset(st);
+    if (textos.usada())
+        sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE)
         lancaErroSqlite(*this);
 }
@@ -510,7 +537,13 @@ public:
         QVariant v;
         sqlite3_stmt* st = b.preparaSqlite(sql);
         sqlite3_clear_bindings(st);
-        ligaSqlite(b, st, valores);
+        TextosDaExecucao textos; // cleared below, before it goes
+        try {
+            ligaSqlite(b, st, valores, 1, &textos);
+        } catch (...) {
+            sqlite3_clear_bindings(st);
+            throw;
+        }
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
             v = valorSqlite(st, 0);

@@ -329,7 +329,11 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    ligaSqlite(b, st, valores);
+    // A statement of no columns runs whole in its first step, and its
+    // values are cleared right after it (solta): its texts can be bound in
+    // place. A read steps on after this call, so it keeps the engine's copies.
+    TextosDaExecucao textos;
+    ligaSqlite(b, st, valores, 1, sqlite3_column_count(st) == 0 ? &textos : nullptr);
     const int rc = sqlite3_step(st);
     // The columns as the step left them: a table changed since the last run
     // prepares the statement again there, with the columns it has now.

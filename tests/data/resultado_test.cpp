@@ -351,6 +351,55 @@ TEST_P(Comandos, ValoresLigadosChegamInteirosDepoisDeOutrosMaisLongos)
     }
 }
 
+// Short texts and dates of a write are bound in a room of the run's own
+// rather than copied by the engine: every value arrives as given, those
+// that no longer fit in the room too, at each run of a kept statement and
+// through each way of running one.
+TEST_P(Comandos, TextosDeUmaEscritaChegamInteirosAlemDoQueCabe)
+{
+    banco().garanteTabela("Diario");
+    constexpr int kLinhas = 40; // 40 texts of 50 and 40 dates: more than the room holds
+    QString sql = QStringLiteral("INSERT INTO Diario (Texto, Dia) VALUES ");
+    for (int l = 0; l < kLinhas; ++l)
+        sql += l ? QStringLiteral(", (?, ?)") : QStringLiteral("(?, ?)");
+    const auto valores = [&](QChar letra, int rodada) {
+        QVariantList v;
+        for (int l = 0; l < kLinhas; ++l)
+            v << QString(50, letra).replace(0, 3, QString::number(100 + l)) << QDate(2024, 1 + rodada, 1 + l % 28);
+        return v;
+    };
+    const auto esperado = [&](QChar letra, int rodada) {
+        QStringList r;
+        const QVariantList v = valores(letra, rodada);
+        for (int l = 0; l < kLinhas; ++l)
+            r << v[2 * l].toString() + QLatin1Char('|') + v[2 * l + 1].toDate().toString(Qt::ISODate);
+        return r;
+    };
+    const auto lidos = [&](QChar letra) {
+        QStringList r;
+        Resultado q = roda(banco(), "SELECT Texto, Dia FROM Diario WHERE Texto LIKE ? ORDER BY Texto", {QString("___") + letra + "%"});
+        while (q.proxima())
+            r << q.valor(0).toString() + QLatin1Char('|') + Banco::doMotor(q.valor(1), TipoCampo::Date).toDate().toString(Qt::ISODate);
+        return r;
+    };
+    executaDireto(banco(), sql, valores('a', 0));
+    executaDireto(banco(), sql, valores('b', 1)); // the kept statement again
+    EXPECT_EQ(rodaPreparada(banco(), sql, valores('c', 2)).afetadas(), kLinhas);
+    EXPECT_EQ(lidos('a'), esperado('a', 0));
+    EXPECT_EQ(lidos('b'), esperado('b', 1));
+    EXPECT_EQ(lidos('c'), esperado('c', 2));
+
+    // A kept update run again with other texts writes those.
+    const QString troca = QStringLiteral("UPDATE Diario SET Texto = ? WHERE Texto = ?");
+    for (const char* par : {"ab", "bc"}) {
+        const QString de = valores(QChar(par[0]), 0)[0].toString(), para = QString(de).replace(QChar(par[0]), QChar(par[1]));
+        EXPECT_EQ(rodaPreparada(banco(), troca, {para + "x", de}).afetadas(), 1) << par;
+    }
+    Resultado n = roda(banco(), "SELECT COUNT(*) FROM Diario WHERE Texto LIKE '%x'");
+    ASSERT_TRUE(n.proxima());
+    EXPECT_EQ(n.valor(0).toInt(), 2);
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(Comandos);

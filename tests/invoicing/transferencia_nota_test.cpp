@@ -863,6 +863,35 @@ TEST_P(TransferenciaPedidos, PassagemLeAsLinhasJuntasComoUmaAUma)
     EXPECT_EQ(ordem(11, 1, "Saldo").toDouble(), 5.0);
 }
 
+// A line's columns are taken from the place their names held in the line
+// before only while that place holds the very same name: a line whose map
+// holds one column more, ahead of the others, and one whose names are
+// texts of its own both give their own values.
+TEST_P(TransferenciaPedidos, LinhasDeOutrasColunasLidasPelosSeusNomes)
+{
+    pedido(10);
+    tamanho(10, 1, 1, "P", 2, 0);
+    tamanho(10, 2, 2, "U", 1, 0, {{"Cod_Reduz", 2}, {"DESCR_PROD", "CALCA"}});
+    tamanho(10, 3, 3, "U", 3, 0, {{"DESCR_PROD", "BONE"}, {"PRECO_UNIT", 7.0}});
+    std::optional<PassagemPedido> capturada;
+    escolha->transfere = [&](const PassagemPedido& p) { capturada = p; };
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    ASSERT_TRUE(capturada);
+    ASSERT_EQ(capturada->linhas.size(), 3u);
+    PassagemPedido p = *capturada;
+    p.linhas[1].insert(QStringLiteral("AAA"), 99);
+    LinhaPedido propria;
+    for (auto it = p.linhas[2].cbegin(); it != p.linhas[2].cend(); ++it)
+        propria.insert(QString::fromUtf8(it.key().toUtf8()), it.value());
+    p.linhas[2] = propria;
+    transferencia->executa(p);
+    QStringList feitos;
+    for (const QVariantList& l : itens("Cod_Reduz, DESCR_PROD, QUANTIDADE, PRECO_UNIT"))
+        feitos << QStringLiteral("%1 %2 %3 %4").arg(l[0].toInt()).arg(l[1].toString()).arg(l[2].toDouble()).arg(l[3].toDouble());
+    EXPECT_EQ(feitos, QStringList({"1 CAMISA 2 10", "2 CALCA 1 10", "1 BONE 3 7"}));
+}
+
 // Consuming a size row from the figures a line read before its lock: the
 // row written in one statement only while it still holds them; a row
 // changed since (another station delivered part of it), one holding a

@@ -77,6 +77,42 @@ double r2(double v) { return ArredondaAbnt(2, v); }
 
 QVariant de(const LinhaPedido& l, const char* campo) { return l.value(nomeLiteral(campo)); }
 
+/// The columns of one order line by their place in its map. The picker's
+/// rows of one read share their names' texts, so a name found at a place is
+/// found there on the next line without a search of the map: the place is
+/// trusted only while it holds the very text found there before (see
+/// lugarPorLiteral); a line of other names is searched as `de` does.
+class ColunasDaLinha {
+public:
+    explicit ColunasDaLinha(const LinhaPedido& l) : linha_(l)
+    {
+        entradas_.reserve(size_t(l.size()));
+        for (auto it = l.cbegin(); it != l.cend(); ++it)
+            entradas_.push_back({&it.key(), &it.value()});
+    }
+
+    QVariant operator()(const char* campo) const
+    {
+        static const char marca = 0; // every line's slots are one list's
+        LugarPorLiteral& l = lugarPorLiteral(&marca, campo);
+        if (l.de(&marca, campo, int(entradas_.size())) && l.mesmoTexto(*entradas_[size_t(l.lugar)].first))
+            return *entradas_[size_t(l.lugar)].second;
+        const auto it = linha_.constFind(nomeLiteral(campo));
+        if (it == linha_.cend())
+            return QVariant();
+        for (size_t k = 0; k < entradas_.size(); ++k)
+            if (entradas_[k].first == &it.key()) {
+                l = LugarPorLiteral{&marca, campo, int(k), it.key()};
+                break;
+            }
+        return it.value();
+    }
+
+private:
+    const LinhaPedido& linha_;
+    std::vector<std::pair<const QString*, const QVariant*>> entradas_;
+};
+
 /// A row's data fields by name, in the cursor's order: the names shared by
 /// the rows of one layout, the values a copy of the row (calculated fields
 /// left out).
@@ -138,54 +174,49 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 
 /// Sets the fields whose value differs: a field set to what it holds would
 /// only run the cursor's calculated fields again (every field of a
-/// template row, each time). `lugares`, kept by the caller for rows of one
-/// shape, holds where each name stood in `ds` the last time, so a row of a
-/// hundred fields is not a hundred look-ups by name. `nulosAoIncluir`,
-/// kept beside it for a cursor whose row was just appended, marks the
-/// places that row holds empty.
-void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, std::vector<char>* nulosAoIncluir = nullptr)
+/// template row, each time).
+void aplica(DataSet& ds, const Valores& v)
 {
-    if (lugares && (lugares->size() != v.size() || (nulosAoIncluir && nulosAoIncluir->size() != v.size()))) {
-        lugares->assign(v.size(), -1);
-        if (nulosAoIncluir)
-            nulosAoIncluir->assign(v.size(), 0);
+    for (size_t k = 0; k < v.size(); ++k) {
+        const QVariant& valor = v.valores[qsizetype(k)];
+        Field& f = ds.FieldByName(v.nome(k));
+        if (!mesmoValor(f.Value(), valor))
+            f.SetValue(valor);
+    }
+}
+
+/// aplica on a row `ds` has just appended. `campos`, kept by the caller for
+/// rows of one shape, holds the field each name goes to and whether the
+/// appended row holds it empty (the same for every row of a cursor of one
+/// layout without handlers), so a row of a hundred fields is neither a
+/// hundred look-ups by name nor a hundred empty fields read for nothing.
+template <class CamposNovos>
+void aplicaAoIncluir(DataSet& ds, const Valores& v, CamposNovos& campos)
+{
+    if (campos.nomes != v.nomes || campos.geracao != ds.geracaoCampos() || campos.campos.size() != v.size()) {
+        CamposNovos novos;
+        novos.nomes = v.nomes;
+        novos.geracao = ds.geracaoCampos();
+        novos.campos.reserve(v.size());
+        novos.nulos.reserve(v.size());
+        for (size_t k = 0; k < v.size(); ++k) {
+            Field& f = ds.FieldByName(v.nome(k));
+            novos.campos.push_back(&f);
+            novos.nulos.push_back(f.IsNull() && !f.OnChange);
+        }
+        campos = std::move(novos);
     }
     for (size_t k = 0; k < v.size(); ++k) {
-        const QString& nome = v.nome(k);
         const QVariant& valor = v.valores[qsizetype(k)];
-        Field* f = nullptr;
-        if (lugares) {
-            int& lugar = (*lugares)[k];
-            // Names are one field each in any case, and the cursor may
-            // spell one otherwise than the row's source did.
-            // Names read from one catalogue are most often the very same
-            // text, found without comparing the letters.
-            if (lugar >= 0 && lugar < ds.FieldCount()
-                && (mesmoTextoGuardado(ds.Fields(lugar).FieldName(), nome) || ds.Fields(lugar).FieldName() == nome
-                    || ds.Fields(lugar).FieldName().compare(nome, Qt::CaseInsensitive) == 0)) {
-                f = &ds.Fields(lugar);
-            } else {
-                f = &ds.FieldByName(nome);
-                for (int j = 0; j < ds.FieldCount(); ++j)
-                    if (&ds.Fields(j) == f)
-                        lugar = j;
-                // What the field holds as the row is appended, the same for
-                // every row of a cursor of one layout without handlers.
-                if (nulosAoIncluir)
-                    (*nulosAoIncluir)[k] = f->IsNull() && !f->OnChange;
-            }
-            // A field empty on the new row differs from any value but none:
-            // a template row is mostly empty fields, each read for nothing.
-            if (nulosAoIncluir && (*nulosAoIncluir)[k]) {
-                if (valor.isValid() && !valor.isNull())
-                    f->SetValue(valor);
-                continue;
-            }
-        } else {
-            f = &ds.FieldByName(nome);
+        Field& f = *campos.campos[k];
+        // A field empty on the new row differs from any value but none.
+        if (campos.nulos[k]) {
+            if (valor.isValid() && !valor.isNull())
+                f.SetValue(valor);
+            continue;
         }
-        if (!mesmoValor(f->Value(), valor))
-            f->SetValue(valor);
+        if (!mesmoValor(f.Value(), valor))
+            f.SetValue(valor);
     }
 }
 
@@ -606,13 +637,14 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     auto n = [&](const char* c) -> Field& { return campoPorLiteral(notas, c); };
     auto i = [&](const char* c) -> Field& { return campoPorLiteral(itens, c); };
     auto pr = [&](const char* c) -> Field& { return campoPorLiteral(produtos, c); };
+    const ColunasDaLinha daLinha(linha);
 
     // the line's own checks
-    if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
+    if (p.modo == kPedido && daLinha("NUM_PDCP").toInt() == 0)
         return R::Pulada;
-    const int sequencia = de(linha, "SEQUENCIA").toInt();
+    const int sequencia = daLinha("SEQUENCIA").toInt();
     // Values read again and again below, each a look-up in the row's map.
-    const QVariant codReduz = de(linha, "COD_REDUZ");
+    const QVariant codReduz = daLinha("COD_REDUZ");
     const DoPedido& dp = doPedido_;
     const QVariant& numPdcp = dp.chave[2];
     std::vector<LinhaOrdem> ordem;
@@ -629,7 +661,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (ordem.empty())
         return R::Pulada;
     const LinhaOrdem& primeira = ordem.front();
-    auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
+    auto dbl = [&](const char* c) { return daLinha(c).toDouble(); };
     auto cauda = [&] {
         return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
             .arg(numPdcp.toString(), QString::number(sequencia), codReduz.toString());
@@ -669,7 +701,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     } modelo{dm};
 
     // stock
-    const double quantidadeLinha = grade ? p.totalGrade.paraDouble() : dbl(linha, "SALDO");
+    const double quantidadeLinha = grade ? p.totalGrade.paraDouble() : dbl("SALDO");
     if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S")) {
         i("QUANTIDADE").SetAsFloat(quantidadeLinha);
         const QDate hoje = logica_.hoje ? logica_.hoje() : QDate::currentDate();
@@ -732,13 +764,13 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (umDe(fat, {95, 131}))
         i("COD_VENDA").SetAsString(QStringLiteral("1"));
     i("Cod_Reduz").SetValue(codReduz);
-    double preco = r4(dbl(linha, "PRECO_UNIT"));
+    double preco = r4(dbl("PRECO_UNIT"));
     if (fat == 8)
         preco = r4(p.preco.paraDouble());
     if (fat == 172)
         preco = r2(primeira.preco.toDouble());
     i("PRECO_UNIT").SetAsFloat(preco);
-    QString descricao = p.descricao.trimmed().isEmpty() ? de(linha, "DESCR_PROD").toString() : p.descricao;
+    QString descricao = p.descricao.trimmed().isEmpty() ? daLinha("DESCR_PROD").toString() : p.descricao;
     if (fat == 198) {
         const QString ref = pr("REFERENCIA").AsString().trimmed();
         if (!ref.isEmpty() && !descricao.contains(QStringLiteral("Ref : ") + ref))
@@ -746,27 +778,27 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     i("DESCR_PROD").SetAsString(descricao);
     i("Cod_Vend2").SetValue(dp.codVend2);
-    i("VLR_DESCIT").SetValue(de(linha, "VLR_DESCIT"));
-    i("DESCIT_PV").SetValue(de(linha, "DES_PR_VLR"));
+    i("VLR_DESCIT").SetValue(daLinha("VLR_DESCIT"));
+    i("DESCIT_PV").SetValue(daLinha("DES_PR_VLR"));
     // The order row's columns come spelt in capitals; both spellings are
     // written here so no name is made anew for every line.
     static const char* const kDaLinha[][2] = {{"Cod_Deposi", "COD_DEPOSI"}, {"COD_CCUSTO", "COD_CCUSTO"}, {"Formula", "FORMULA"},
                                               {"Unid_Pad", "UNID_PAD"},     {"Lista2", "LISTA2"},         {"DifIcms", "DIFICMS"},
                                               {"Cod_Embal", "COD_EMBAL"},   {"QTD_PECAS", "QTD_PECAS"},   {"UnidPreco", "UNIDPRECO"}};
     for (const auto& c : kDaLinha)
-        i(c[0]).SetValue(de(linha, c[1]));
-    if (de(linha, "CALCICMIPI").toString() == QLatin1String("S"))
+        i(c[0]).SetValue(daLinha(c[1]));
+    if (daLinha("CALCICMIPI").toString() == QLatin1String("S"))
         i("CalcIcmIpi").SetAsString(QStringLiteral("S"));
     if (fat == 90) {
-        i("LARGURA").SetValue(de(linha, "LARGURA2"));
-        i("Qt_Volumes").SetValue(de(linha, "QUANTID2"));
-        i("Lote").SetValue(de(linha, "LOTE"));
+        i("LARGURA").SetValue(daLinha("LARGURA2"));
+        i("Qt_Volumes").SetValue(daLinha("QUANTID2"));
+        i("Lote").SetValue(daLinha("LOTE"));
     }
     if (p.desconto != Moeda()) {
         i("VLR_DESCIT").SetAsFloat(p.desconto.paraDouble());
         i("DESCIT_PV").SetAsString(p.tipoDesconto.left(1).toUpper());
     }
-    double quantidade = grade ? p.totalGrade.paraDouble() : r4(dbl(linha, "SALDO"));
+    double quantidade = grade ? p.totalGrade.paraDouble() : r4(dbl("SALDO"));
     if (fat == 95) {
         if (primeira.unidPreco.toString() == QLatin1String("LT") && primeira.pecas.toDouble() != 0) {
             quantidade = primeira.pecas.toDouble();
@@ -891,7 +923,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             i("ComplNatOp").SetValue(n("COMPLNATOP").Value());
             i("Cod_Vend2").Clear();
         } else {
-            logica_.ComporDescricaoItem(de(linha, "FORMULA").toString());
+            logica_.ComporDescricaoItem(daLinha("FORMULA").toString());
         }
         // taxes
         if (impostoPorLinha) {
@@ -902,7 +934,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             if (grade)
                 i("VLR_DESCIT").SetAsFloat(0);
         }
-        if (grade && de(linha, "CALCICMIPI").toString() == QLatin1String("S"))
+        if (grade && daLinha("CALCICMIPI").toString() == QLatin1String("S"))
             i("CalcIcmIpi").SetAsString(QStringLiteral("S"));
         // order references, CFOP fallbacks, cost, commissions, price kind
         if (fat == 185) {
@@ -935,10 +967,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (grade)
             i("UnidPreco").SetValue(valorDe(guardado, "UnidPreco"));
         if (grade ? umDe(fat, {10, 121, 126, 192, 313}) : umDe(fat, {10, 90, 121, 126, 184, 192, 313})) {
-            i("Per_Comis1").SetValue(de(linha, "PER_COMIS1"));
-            i("Per_Comis2").SetValue(de(linha, "PER_COMIS2"));
+            i("Per_Comis1").SetValue(daLinha("PER_COMIS1"));
+            i("Per_Comis2").SetValue(daLinha("PER_COMIS2"));
             if (!grade)
-                i("Lista3").SetValue(de(linha, "PERCDESCPRECO"));
+                i("Lista3").SetValue(daLinha("PERCDESCPRECO"));
             if (i("COD_VENDA").AsString().isEmpty()) {
                 const double lim = pr("LISTA3").AsFloat() * (1 - DMFilial().TFilial[QStringLiteral("PrecoAB")].AsFloat()) /
                                    (1 + 0.01 + n("Desp_Financ").AsFloat() / 100);
@@ -965,7 +997,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
                 i("QUANTIDADE").SetAsFloat(*peso);
         }
         if (fat == 168 && !grade)
-            i("Formula").SetValue(de(linha, "FABRICA"));
+            i("Formula").SetValue(daLinha("FABRICA"));
         if (fat == 135 && i("Nat_Oper").AsInteger() == 0) {
             i("Nat_Oper").SetValue(dp.natOper);
             i("ComplNatOp").SetValue(dp.complNatOp);
@@ -1052,7 +1084,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
             novos.Append();
-            aplica(novos, l.item, &lugaresNovos_, &nulosNovos_);
+            aplicaAoIncluir(novos, l.item, camposNovos_);
             novos.Post();
             if (!l.observacoes.isEmpty()) {
                 tabela = QStringLiteral("ObsNotai");

@@ -22,6 +22,7 @@
 namespace krav {
 
 class Banco;
+class Field;
 class MovFaturaLogica;
 struct LinhaOrdem;
 class Table;
@@ -140,10 +141,17 @@ private:
     std::map<int, std::vector<LinhaOrdem>> ordensDaPassagem_;
     std::optional<std::pair<int, int>> faixaDaPassagem_;
     std::set<int> tomadasNaPassagem_;
-    /// Where each field of the template's rows stands in `novos_`.
-    std::vector<int> lugaresNovos_;
-    /// Which of them `novos_` holds empty on a row just appended.
-    std::vector<char> nulosNovos_;
+    /// The field of `novos_` each field of the template's rows goes to, and
+    /// which of them `novos_` holds empty on a row just appended: for one
+    /// list of the template's names (held, so no other list can come to
+    /// stand at its address) and one field list of `novos_`.
+    struct CamposNovos {
+        std::shared_ptr<const std::vector<QString>> nomes;
+        quint64 geracao = 0;
+        std::vector<Field*> campos;
+        std::vector<char> nulos;
+    };
+    CamposNovos camposNovos_;
 };
 
 } // namespace krav
