@@ -11,6 +11,8 @@
 #include "support/estacao_auxiliar.h"
 
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -343,6 +345,61 @@ TEST_P(Transacoes, RegistrosDevolvidosNaCadeiaFicamLivresComOSeuFim)
         outra->liberaTudo(50);
     }
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+// Most places give a record back only after their commit: a station woken
+// by that commit asks for the record while it is still held, one statement
+// before it is given back. Asked at exactly that point (after the commit,
+// its first try answered), it gets the record when it is given back instead
+// of being refused; one held past the wait is still refused.
+TEST_P(Transacoes, RegistroPedidoAntesDaLiberacaoQueSegueOCommitEObtido)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "the asker's chain holds the database: the lock row cannot go meanwhile";
+    using R = QList<Banco::RegistroTrava>;
+    const R registro{{QStringLiteral("Cliente"), QStringLiteral("1|1")}};
+    ASSERT_EQ(banco().travaRegistros(registro, 7), R{});
+    {
+        Transacao tr(banco());
+        banco().executa(QStringLiteral("SELECT 1"));
+        tr.confirma();
+    }
+    std::atomic<qint64> pid{0};
+    std::atomic<bool> respondeu{false};
+    R recusados{{QStringLiteral("nada"), QStringLiteral("pedido")}};
+    std::thread outra([&] {
+        auto b = amb().outraConexao();
+        b->defineFolgaTravas(60000);
+        pid = b->escalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        Transacao t(*b);
+        recusados = b->travaRegistros(registro, 50);
+        t.confirma();
+        respondeu = true;
+        b->liberaTudo(50);
+    });
+    // Its first try is answered once its session rests after the lock
+    // statement; on the way the asker may also have been answered already.
+    bool tentou = false;
+    while (!respondeu && !tentou) {
+        if (const qint64 p = pid)
+            tentou = banco()
+                         .escalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND state LIKE 'idle%' "
+                                                 "AND query LIKE '%pg_try_advisory_lock%'"),
+                                  {p})
+                         .toLongLong() > 0;
+        QThread::msleep(1);
+    }
+    banco().liberaTudo(7);
+    outra.join();
+    EXPECT_EQ(recusados, R{});
+
+    auto segunda = amb().outraConexao();
+    segunda->defineFolgaTravas(30);
+    ASSERT_EQ(banco().travaRegistros(registro, 7), R{});
+    EXPECT_EQ(segunda->travaRegistros(registro, 50), registro);
+    banco().liberaTudo(7);
+    EXPECT_EQ(segunda->travaRegistros(registro, 50), R{});
+    segunda->liberaTudo(50);
 }
 
 // Many locks in one call: exactly the keys held elsewhere are refused, the
