@@ -33,8 +33,14 @@ bool Banco::donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const
 {
     if (estacao != nomeEstacao())
         return true; // another host: we cannot tell, so keep its lock
-    const qint64 atual = inicioProcesso(pid);
-    return atual >= 0 && atual == inicio;
+    const SondaProcesso& sonda = sondaProcesso();
+    const qint64 atual = sonda.inicio(pid);
+    if (atual >= 0)
+        return atual == inicio; // another start time: the number was reused
+    // Not shown by /proc (mounted hidepid, another Linux user's process):
+    // while a process of that number exists it is taken for the owner, as
+    // taking a live clerk's lock over would let two clerks edit one record.
+    return sonda.existe(pid);
 }
 
 namespace {

@@ -846,6 +846,43 @@ TEST_P(TravasSQLite, LinhasDaTabelaDeTravasComoAsOutrasEstacoesLeem)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+// A lock row of this host whose owner /proc does not show (mounted
+// hidepid, a clerk under another Linux user) is that clerk's while a
+// process of its number exists; a number gone, or shown with another start
+// time (reused), is a dead owner's and its lock is taken over.
+TEST_P(TravasSQLite, DonoQueOProcNaoMostraContaVivoEnquantoExiste)
+{
+    struct Caso {
+        const char* nome;
+        qint64 (*inicio)(qint64);
+        bool (*existe)(qint64);
+        bool tomada;
+    };
+    const Caso casos[] = {
+        {"oculto pelo /proc, existe", [](qint64) { return qint64(-1); }, [](qint64) { return true; }, false},
+        {"oculto pelo /proc, nao existe", [](qint64) { return qint64(-1); }, [](qint64) { return false; }, true},
+        {"mesmo inicio", [](qint64) { return qint64(777); }, [](qint64) { return true; }, false},
+        {"numero reusado", [](qint64) { return qint64(778); }, [](qint64) { return true; }, true},
+    };
+    ASSERT_TRUE(banco().travaRegistro(QStringLiteral("Cliente"), QStringLiteral("1|0"), 7));
+    banco().liberaTudo(7);
+    const qint64 alheio = getpid() + 100000; // never this process
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executaDireto(banco(), QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
+                                              "VALUES ('cliente', '1|1', ?, ?, 777, 3, '')"),
+                      {nomeEstacao(), alheio});
+        const SondaProcesso antes = trocaSondaProcesso({c.inicio, c.existe});
+        const bool tomada = banco().travaRegistro(QStringLiteral("Cliente"), QStringLiteral("1|1"), 7);
+        trocaSondaProcesso(antes);
+        EXPECT_EQ(tomada, c.tomada);
+        const QVariant pid = banco().escalar(QStringLiteral("SELECT pid FROM krav_travas WHERE chave = '1|1'"));
+        EXPECT_EQ(pid.toLongLong(), c.tomada ? qint64(getpid()) : alheio);
+        banco().liberaTudo(7);
+        executaDireto(banco(), QStringLiteral("DELETE FROM krav_travas"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, TravasSQLite, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
 
 } // namespace
