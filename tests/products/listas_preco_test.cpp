@@ -204,6 +204,39 @@ TEST_P(ListasPreco, TelaSemCopiasSemSeusRotulosComLetrasECentrada)
     EXPECT_TRUE(vigia.isNull());
 }
 
+// Model 3's two range boxes start with 24 digits: moved to the end of
+// either, its first digit is still in sight (the box did not scroll), and
+// the window stays inside a 1366x768 screen.
+TEST_P(ListasPreco, FaixaDoModelo3MostraOs24Digitos)
+{
+    auto* tela = new TfoListaPreco(listaPrecoModelo3());
+    QPointer<TfoListaPreco> vigia(tela);
+    tela->show();
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+    for (QLineEdit* e : {tela->meInicial, tela->meFinal}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        ASSERT_EQ(e->text().size(), 24);
+        e->setFocus();
+        // The box scrolls its text when it paints.
+        e->setCursorPosition(0);
+        e->grab();
+        const auto cursor = [e] { return e->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+        const int inicio = cursor().left();
+        e->end(false);
+        e->grab();
+        EXPECT_LE(cursor().right(), e->width());
+        EXPECT_GE(cursor().left() - inicio, e->fontMetrics().horizontalAdvance(e->text()) - 1);
+        EXPECT_EQ(e->cursorPositionAt(QPoint(inicio + 1, e->height() / 2)), 0) << "first digit scrolled away";
+    }
+    EXPECT_LE(tela->frameGeometry().width(), 1366);
+    EXPECT_LE(tela->frameGeometry().height(), 768);
+    tela->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigia.isNull());
+}
+
 KRAV_NOS_DOIS_MOTORES(ListasPreco);
 
 } // namespace
