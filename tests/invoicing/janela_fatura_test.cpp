@@ -873,6 +873,46 @@ TEST(PosicaoJanelaDocumento, AbaixoDaFaixaDeMenu)
         EXPECT_EQ(abaixoDaFaixaDeMenu(c.faixa, c.tamanho, c.minimo, tela), c.esperado) << c.faixa.height() << " " << c.tamanho.height();
 }
 
+// Escape on the new document's client choice gives the number back and
+// leaves the list on the document the clerk stood on, not on the first.
+TEST_P(JanelaFaturaTela, IncluirDesistidoNaEscolhaDoClienteFicaNaNotaDaLista)
+{
+    auto* w = new TfoMovFatura(DMMovPed());
+    QPointer<TfoMovFatura> vivo(w);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    for (const int nota : {123, 125}) {
+        SCOPED_TRACE(nota);
+        vaiPara(nota);
+        {
+            DialogosRoteiro r;
+            r.dialogo("TFoIncNota", [](QDialog& d) {
+                auto* clientes = d.findChild<QTableView*>(QStringLiteral("Dbg_FoIncNota"));
+                EXPECT_NE(clientes, nullptr);
+                QTest::keyClick(clientes ? static_cast<QWidget*>(clientes) : &d, Qt::Key_Escape);
+                return d.result();
+            });
+            w->BotaoIncluir->click();
+            EXPECT_EQ(r.pendentes(), 0);
+        }
+        EXPECT_EQ(w->abaAtual(), "Lista");
+        EXPECT_EQ(numero(), QString::number(nota));
+        // the grid marks that row too
+        const QTableView* grade = w->lista->DbGrid_foMovFatura;
+        QString marcada;
+        for (int c = 0; c < grade->model()->columnCount(); ++c)
+            if (campoDaColuna(*grade->model(), c).compare("Num_Nota", Qt::CaseInsensitive) == 0)
+                marcada = grade->model()->index(grade->currentIndex().row(), c).data().toString().trimmed();
+        EXPECT_EQ(marcada, QString::number(nota));
+        EXPECT_TRUE(w->BotaoIncluir->isEnabled());
+        EXPECT_EQ(contador("UltimaNota"), 119);
+    }
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vivo);
+}
+
 TEST_P(JanelaFaturaTela, EnterNaPesquisaDaItemSemProdutoTomaALinhaDaGrade)
 {
     // An empty search text (or a code landing on the row already current)
