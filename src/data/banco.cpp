@@ -29,6 +29,8 @@
 #include "data/resultado.h"
 #include <QSqlDriver>
 #include <cmath>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace krav {
@@ -76,6 +78,33 @@ qint64 inicioProcesso(qint64 pid)
     if (partes.size() < 20)
         return -1;
     return partes[19].toLongLong();
+}
+
+namespace {
+
+bool processoExiste(qint64 pid)
+{
+    if (pid <= 0 || pid != qint64(pid_t(pid)))
+        return false;
+    // Refused for lack of rights, the process is there all the same.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+SondaProcesso& sondaAtual()
+{
+    static SondaProcesso s{inicioProcesso, processoExiste};
+    return s;
+}
+
+} // namespace
+
+const SondaProcesso& sondaProcesso() { return sondaAtual(); }
+
+SondaProcesso trocaSondaProcesso(const SondaProcesso& s)
+{
+    const SondaProcesso antes = sondaAtual();
+    sondaAtual() = s;
+    return antes;
 }
 
 QString nomeEstacao()

@@ -175,6 +175,10 @@ public:
     /// Locks given back by their owner inside the open transaction that
     /// the connection still holds until the transaction ends (PostgreSQL).
     int travasAteOFim() const { return int(ateOFim_.size()); }
+    /// How long a record refused by another connection is asked again
+    /// before it counts as held (PostgreSQL; SQLite answers at once).
+    static constexpr int kFolgaTravasMs = 500;
+    void defineFolgaTravas(int ms) { folgaTravasMs_ = ms; }
 
     /// Raises a counter field of one row in one transaction under the row's
     /// record lock; returns the new value. `chave` holds the key fields' values.
@@ -221,6 +225,7 @@ private:
     QHash<QString, int> anexos_;
     QHash<QString, QSqlQuery> preparadas_;
     QHash<QString, TravaMantida> donosPg_;
+    int folgaTravasMs_ = kFolgaTravasMs;
     // PostgreSQL's advisory locks outlive the transaction: one released
     // inside it is kept here, still held by the session, so no station
     // takes the record before the rows written under it are visible. A

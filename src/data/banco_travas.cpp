@@ -33,8 +33,14 @@ bool Banco::donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const
 {
     if (estacao != nomeEstacao())
         return true; // another host: we cannot tell, so keep its lock
-    const qint64 atual = inicioProcesso(pid);
-    return atual >= 0 && atual == inicio;
+    const SondaProcesso& sonda = sondaProcesso();
+    const qint64 atual = sonda.inicio(pid);
+    if (atual >= 0)
+        return atual == inicio; // another start time: the number was reused
+    // Not shown by /proc (mounted hidepid, another Linux user's process):
+    // while a process of that number exists it is taken for the owner, as
+    // taking a live clerk's lock over would let two clerks edit one record.
+    return sonda.existe(pid);
 }
 
 namespace {
@@ -255,10 +261,43 @@ void Banco::travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>
     }
     lista += QLatin1Char('}');
     QSet<qint64> negadas;
-    Resultado r = krav::roda(*this, QStringLiteral("SELECT u.k FROM unnest(?::bigint[]) AS u(k) WHERE NOT pg_try_advisory_lock(u.k)"),
-                             {lista});
-    while (r.proxima())
-        negadas.insert(r.valor(0).toLongLong());
+    const auto tenta = [&](const QString& chavesPedidas) {
+        negadas.clear();
+        Resultado r = krav::roda(
+            *this, QStringLiteral("SELECT u.k FROM unnest(?::bigint[]) AS u(k) WHERE NOT pg_try_advisory_lock(u.k)"),
+            {chavesPedidas});
+        while (r.proxima())
+            negadas.insert(r.valor(0).toLongLong());
+    };
+    tenta(lista);
+    // A station gives its record locks back in a statement of their own,
+    // and many do so just after a commit, which is also what wakes a
+    // station that waited on that chain's other locks and now asks for the
+    // same records at once: refused then, the clerk would be told another
+    // user holds a record that is free a moment later. So a refused key is
+    // asked again for a short while before it counts as held. Only tries:
+    // a wait inside the server would join the other station's deadlock
+    // checks and could end its chain instead.
+    if (!negadas.isEmpty() && folgaTravasMs_ > 0) {
+        QElapsedTimer relogio;
+        relogio.start();
+        int pausa = 2;
+        while (!negadas.isEmpty()) {
+            const qint64 resta = folgaTravasMs_ - relogio.elapsed();
+            if (resta <= 0)
+                break;
+            QThread::msleep(ulong(std::min<qint64>(pausa, resta)));
+            pausa = std::min(pausa * 2, 50);
+            QString outraVez = QStringLiteral("{");
+            for (const qint64 k : std::as_const(negadas)) {
+                if (outraVez.size() > 1)
+                    outraVez += QLatin1Char(',');
+                outraVez += QString::number(k);
+            }
+            outraVez += QLatin1Char('}');
+            tenta(outraVez);
+        }
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
         if (negadas.contains(chaves[i]))
             recusados.insert(ids[i].id);

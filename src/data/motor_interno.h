@@ -123,6 +123,16 @@ inline void marcaEscrita(Banco& b) { ++direto(b).escritas; }
 
 qint64 inicioProcesso(qint64 pid);
 QString nomeEstacao();
+/// What this host shows of another process for the lock owner check: its
+/// start time (-1 when /proc does not show it) and whether a process of
+/// that number exists at all, readable or not.
+struct SondaProcesso {
+    qint64 (*inicio)(qint64 pid);
+    bool (*existe)(qint64 pid);
+};
+const SondaProcesso& sondaProcesso();
+/// Puts `s` in its place (tests); returns the one it replaces.
+SondaProcesso trocaSondaProcesso(const SondaProcesso& s);
 quint64 hash64(const QString& s);
 
 } // namespace krav

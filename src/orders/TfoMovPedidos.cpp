@@ -231,8 +231,9 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
             if (auto* w = qobject_cast<QWidget*>(formularios().cria(f)))
                 formulariosImpressao_ << w;
 
-    guardaPosicao();
+    // The design size first: the stored placement, restored after it, wins.
     resize(1340, 700);
+    guardaPosicao();
     pronta_ = true;
     formShow();
 }

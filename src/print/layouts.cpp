@@ -258,8 +258,12 @@ void SalvaPosicaoForm(const QString& nomeForm, const QWidget& form, const QList<
     // The normal placement is kept even while maximized, so restoring the
     // window later brings back the size the user gave it.
     const QRect g = form.isMaximized() ? form.normalGeometry() : form.geometry();
-    s.setValue(QStringLiteral("Left"), g.x());
-    s.setValue(QStringLiteral("Top"), g.y());
+    // Left and Top are the frame's corner, as move() takes them back: the
+    // inner corner, read back as the frame's, walked the window down by its
+    // title bar at every opening.
+    const QPoint canto = g.topLeft() - (form.geometry().topLeft() - form.pos());
+    s.setValue(QStringLiteral("Left"), canto.x());
+    s.setValue(QStringLiteral("Top"), canto.y());
     s.setValue(QStringLiteral("Width"), g.width());
     s.setValue(QStringLiteral("Height"), g.height());
     s.setValue(QStringLiteral("WindowState"), form.isMaximized() ? int(wsMaximized) : int(wsNormal));

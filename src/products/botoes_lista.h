@@ -4,7 +4,9 @@
 #include "print/letras_alt.h"
 
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <utility>
@@ -34,6 +36,20 @@ inline std::pair<QPushButton*, QPushButton*> botoesOkCancelar(QWidget* janela, Q
 inline QObject* preparaJanelaLista(QWidget& janela)
 {
     daLetrasAosBotoes(&janela, nullptr, QStringLiteral("M"));
+    // A box shows the whole text it starts with (a range of 24 digits): the
+    // clerk changing a range sees all of it. The box's usual width is made
+    // for 17 "x"; it grows by what its text needs beyond that.
+    bool cresceu = false;
+    for (QLineEdit* e : janela.findChildren<QLineEdit*>()) {
+        const QFontMetrics fm(e->font());
+        const int falta = fm.horizontalAdvance(e->text() + QLatin1Char('0')) - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+        if (falta > 0 && e->sizeHint().width() + falta > e->minimumWidth()) {
+            e->setMinimumWidth(e->sizeHint().width() + falta);
+            cresceu = true;
+        }
+    }
+    if (cresceu)
+        janela.adjustSize();
     if (const QScreen* tela = janela.screen()) {
         const QRect area = tela->availableGeometry();
         janela.move(area.center() - QPoint(janela.width() / 2, janela.height() / 2));

@@ -11,6 +11,8 @@
 #include "support/estacao_auxiliar.h"
 
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -343,6 +345,61 @@ TEST_P(Transacoes, RegistrosDevolvidosNaCadeiaFicamLivresComOSeuFim)
         outra->liberaTudo(50);
     }
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+// Most places give a record back only after their commit: a station woken
+// by that commit asks for the record while it is still held, one statement
+// before it is given back. Asked at exactly that point (after the commit,
+// its first try answered), it gets the record when it is given back instead
+// of being refused; one held past the wait is still refused.
+TEST_P(Transacoes, RegistroPedidoAntesDaLiberacaoQueSegueOCommitEObtido)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "the asker's chain holds the database: the lock row cannot go meanwhile";
+    using R = QList<Banco::RegistroTrava>;
+    const R registro{{QStringLiteral("Cliente"), QStringLiteral("1|1")}};
+    ASSERT_EQ(banco().travaRegistros(registro, 7), R{});
+    {
+        Transacao tr(banco());
+        banco().executa(QStringLiteral("SELECT 1"));
+        tr.confirma();
+    }
+    std::atomic<qint64> pid{0};
+    std::atomic<bool> respondeu{false};
+    R recusados{{QStringLiteral("nada"), QStringLiteral("pedido")}};
+    std::thread outra([&] {
+        auto b = amb().outraConexao();
+        b->defineFolgaTravas(60000);
+        pid = b->escalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        Transacao t(*b);
+        recusados = b->travaRegistros(registro, 50);
+        t.confirma();
+        respondeu = true;
+        b->liberaTudo(50);
+    });
+    // Its first try is answered once its session rests after the lock
+    // statement; on the way the asker may also have been answered already.
+    bool tentou = false;
+    while (!respondeu && !tentou) {
+        if (const qint64 p = pid)
+            tentou = banco()
+                         .escalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND state LIKE 'idle%' "
+                                                 "AND query LIKE '%pg_try_advisory_lock%'"),
+                                  {p})
+                         .toLongLong() > 0;
+        QThread::msleep(1);
+    }
+    banco().liberaTudo(7);
+    outra.join();
+    EXPECT_EQ(recusados, R{});
+
+    auto segunda = amb().outraConexao();
+    segunda->defineFolgaTravas(30);
+    ASSERT_EQ(banco().travaRegistros(registro, 7), R{});
+    EXPECT_EQ(segunda->travaRegistros(registro, 50), registro);
+    banco().liberaTudo(7);
+    EXPECT_EQ(segunda->travaRegistros(registro, 50), R{});
+    segunda->liberaTudo(50);
 }
 
 // Many locks in one call: exactly the keys held elsewhere are refused, the
@@ -787,6 +844,43 @@ TEST_P(TravasSQLite, LinhasDaTabelaDeTravasComoAsOutrasEstacoesLeem)
     banco().liberaTudo(8);
     EXPECT_EQ(linhas(banco()), QStringList{});
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+// A lock row of this host whose owner /proc does not show (mounted
+// hidepid, a clerk under another Linux user) is that clerk's while a
+// process of its number exists; a number gone, or shown with another start
+// time (reused), is a dead owner's and its lock is taken over.
+TEST_P(TravasSQLite, DonoQueOProcNaoMostraContaVivoEnquantoExiste)
+{
+    struct Caso {
+        const char* nome;
+        qint64 (*inicio)(qint64);
+        bool (*existe)(qint64);
+        bool tomada;
+    };
+    const Caso casos[] = {
+        {"oculto pelo /proc, existe", [](qint64) { return qint64(-1); }, [](qint64) { return true; }, false},
+        {"oculto pelo /proc, nao existe", [](qint64) { return qint64(-1); }, [](qint64) { return false; }, true},
+        {"mesmo inicio", [](qint64) { return qint64(777); }, [](qint64) { return true; }, false},
+        {"numero reusado", [](qint64) { return qint64(778); }, [](qint64) { return true; }, true},
+    };
+    ASSERT_TRUE(banco().travaRegistro(QStringLiteral("Cliente"), QStringLiteral("1|0"), 7));
+    banco().liberaTudo(7);
+    const qint64 alheio = getpid() + 100000; // never this process
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executaDireto(banco(), QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
+                                              "VALUES ('cliente', '1|1', ?, ?, 777, 3, '')"),
+                      {nomeEstacao(), alheio});
+        const SondaProcesso antes = trocaSondaProcesso({c.inicio, c.existe});
+        const bool tomada = banco().travaRegistro(QStringLiteral("Cliente"), QStringLiteral("1|1"), 7);
+        trocaSondaProcesso(antes);
+        EXPECT_EQ(tomada, c.tomada);
+        const QVariant pid = banco().escalar(QStringLiteral("SELECT pid FROM krav_travas WHERE chave = '1|1'"));
+        EXPECT_EQ(pid.toLongLong(), c.tomada ? qint64(getpid()) : alheio);
+        banco().liberaTudo(7);
+        executaDireto(banco(), QStringLiteral("DELETE FROM krav_travas"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TravasSQLite, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);

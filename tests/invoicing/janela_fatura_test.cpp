@@ -19,6 +19,7 @@
 #include "support/dialogos_roteiro.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/janela_documento.h"
 
 #include <stdexcept>
 #include <QApplication>
@@ -31,6 +32,9 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -802,6 +806,109 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
     QApplication::sendEvent(w, &f4); // F4 alone no longer forbids closing
     w->BotaoFechar->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vivo);
+}
+
+// The window opens just below the menu strip, inside the screen with every
+// button of its list in it, also where a station's file kept it at the
+// screen's corner; installation 7 keeps its own place (top 50, left 0).
+TEST_P(JanelaFaturaTela, AbreAbaixoDaFaixaDeMenu)
+{
+    QMainWindow faixa;
+    faixa.menuBar()->addMenu(QStringLiteral("Cadastros"));
+    faixa.setGeometry(0, 0, 800, 55);
+    faixa.show();
+    const QRect livre = faixa.screen()->availableGeometry();
+    QWidget canto;
+    canto.setGeometry(0, 0, 1340, 700);
+    SalvaPosicaoForm(QStringLiteral("foMovFatura"), canto); // an older station's place
+    // The first opening finds the corner file, the second its own place as
+    // the first kept it. The offscreen screen is narrower than the window:
+    // only its height is checked against it.
+    int vez = 0;
+    for (const int modelo : {1, 1, 7}) {
+        SCOPED_TRACE(modelo);
+        contexto().FatModNf = modelo;
+        QPointer<TfoMovFatura> w = new TfoMovFatura(DMMovPed());
+        w->show();
+        QApplication::processEvents();
+        const QRect quadro = w->frameGeometry();
+        if (modelo == 7) {
+            EXPECT_EQ(w->pos(), QPoint(0, 50));
+        } else {
+            if (vez++ == 0)
+                EXPECT_EQ(quadro.topLeft(), QPoint(0, faixa.frameGeometry().bottom() + 1));
+            EXPECT_FALSE(quadro.intersects(faixa.frameGeometry()));
+            EXPECT_LE(quadro.bottom(), livre.bottom());
+            for (const QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->isVisibleTo(w))
+                    EXPECT_TRUE(w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+        }
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w);
+    }
+}
+
+// Below the strip at 1366x768, with or without a window manager's frames;
+// shorter where the room below is less than the window, down to its least
+// size, and only then over the strip; inside the screen across.
+TEST(PosicaoJanelaDocumento, AbaixoDaFaixaDeMenu)
+{
+    const QRect tela(0, 0, 1366, 768);
+    struct Caso {
+        QRect faixa;
+        QSize tamanho, minimo;
+        QRect esperado;
+    };
+    const Caso casos[] = {
+        {{0, 0, 800, 55}, {1340, 700}, {900, 500}, {0, 55, 1340, 700}},
+        {{0, 0, 800, 85}, {1340, 725}, {900, 500}, {0, 85, 1340, 683}},
+        {{0, 0, 800, 85}, {1340, 725}, {900, 700}, {0, 68, 1340, 700}},
+        {{200, 0, 800, 55}, {1340, 700}, {900, 500}, {26, 55, 1340, 700}},
+        {{0, 0, 800, 55}, {1500, 900}, {1400, 800}, {0, 0, 1400, 800}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(abaixoDaFaixaDeMenu(c.faixa, c.tamanho, c.minimo, tela), c.esperado) << c.faixa.height() << " " << c.tamanho.height();
+}
+
+// Escape on the new document's client choice gives the number back and
+// leaves the list on the document the clerk stood on, not on the first.
+TEST_P(JanelaFaturaTela, IncluirDesistidoNaEscolhaDoClienteFicaNaNotaDaLista)
+{
+    auto* w = new TfoMovFatura(DMMovPed());
+    QPointer<TfoMovFatura> vivo(w);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    for (const int nota : {123, 125}) {
+        SCOPED_TRACE(nota);
+        vaiPara(nota);
+        {
+            DialogosRoteiro r;
+            r.dialogo("TFoIncNota", [](QDialog& d) {
+                auto* clientes = d.findChild<QTableView*>(QStringLiteral("Dbg_FoIncNota"));
+                EXPECT_NE(clientes, nullptr);
+                QTest::keyClick(clientes ? static_cast<QWidget*>(clientes) : &d, Qt::Key_Escape);
+                return d.result();
+            });
+            w->BotaoIncluir->click();
+            EXPECT_EQ(r.pendentes(), 0);
+        }
+        EXPECT_EQ(w->abaAtual(), "Lista");
+        EXPECT_EQ(numero(), QString::number(nota));
+        // the grid marks that row too
+        const QTableView* grade = w->lista->DbGrid_foMovFatura;
+        QString marcada;
+        for (int c = 0; c < grade->model()->columnCount(); ++c)
+            if (campoDaColuna(*grade->model(), c).compare("Num_Nota", Qt::CaseInsensitive) == 0)
+                marcada = grade->model()->index(grade->currentIndex().row(), c).data().toString().trimmed();
+        EXPECT_EQ(marcada, QString::number(nota));
+        EXPECT_TRUE(w->BotaoIncluir->isEnabled());
+        EXPECT_EQ(contador("UltimaNota"), 119);
+    }
+    w->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(vivo);
 }

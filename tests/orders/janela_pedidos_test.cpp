@@ -2,6 +2,7 @@
 
 #include "pedido_fixture.h"
 #include "orders/TfoMovPedidos.h"
+#include "print/layouts.h"
 #include "ui/edit_dados.h"
 
 #include <QApplication>
@@ -44,6 +45,32 @@ TEST_P(EmpresaPedido, LetraDoBotaoItensDeQualquerCaixaDoCabecalho)
             EXPECT_EQ(w->abaAtual(), "Itens") << inst << " " << c->objectName().toStdString();
         }
         w->logica.PedidoGravado = true;
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete vivo.data();
+    }
+}
+
+// The size the clerk left the window at comes back at the next opening, as
+// the invoice window's does; with nothing stored it opens at its design size.
+TEST_P(EmpresaPedido, JanelaAbreNaPosicaoETamanhoGuardados)
+{
+    for (const bool guardada : {false, true}) {
+        SCOPED_TRACE(guardada);
+        if (guardada) {
+            QWidget antes;
+            antes.setGeometry(30, 90, 1000, 600);
+            SalvaPosicaoForm(QStringLiteral("foMovPedidos"), antes);
+        }
+        auto* w = new TfoMovPedidos(DMMovPed());
+        QPointer<TfoMovPedidos> vivo(w);
+        w->show();
+        QApplication::processEvents();
+        EXPECT_EQ(w->size(), guardada ? QSize(1000, 600) : QSize(1340, 700));
+        if (guardada)
+            EXPECT_EQ(w->pos(), QPoint(30, 90));
+        w->logica.PedidoGravado = true;
+        // closing writes its own placement; the stored one is put back next turn
         w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete vivo.data();

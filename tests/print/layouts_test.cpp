@@ -4,6 +4,7 @@
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -137,9 +138,33 @@ TEST_F(Layouts, PosicaoDaJanelaEValoresGuardadosVoltamNaProximaAbertura)
     auto* edit = new QLineEdit(&form);
     edit->setObjectName("EditDe");
     ConfiguraPosicaoForm("FoConsulta", form, {edit});
-    EXPECT_EQ(form.geometry(), QRect(40, 50, 320, 210));
     EXPECT_EQ(edit->text(), "01/11/2023");
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.geometry(), QRect(40, 50, 320, 210));
     EXPECT_TRUE(QFile::exists(inst.pastaEstacao() + "/ini/FoConsulta.ini"));
+}
+
+// Where windows have frames, a placement written from the inner corner and
+// read back as the frame's moved the window down by its title bar at every
+// opening; opened and closed again and again, it stays where it was put.
+TEST_F(Layouts, JanelaReabertaFicaOndeEstava)
+{
+    QPoint lugar;
+    for (int vez = 0; vez < 4; ++vez) {
+        SCOPED_TRACE(vez);
+        QWidget form;
+        ConfiguraPosicaoForm("FoConsulta", form);
+        if (vez == 0)
+            form.setGeometry(140, 150, 320, 210);
+        form.show();
+        QApplication::processEvents();
+        if (vez == 0)
+            lugar = form.pos();
+        EXPECT_EQ(form.pos(), lugar);
+        EXPECT_EQ(form.size(), QSize(320, 210));
+        form.hide();
+    }
 }
 
 } // namespace

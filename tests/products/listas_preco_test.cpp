@@ -172,7 +172,8 @@ TEST_P(ListasPreco, TelaSemCopiasSemSeusRotulosComLetrasECentrada)
 {
     // Model 3 has no copies: its two boxes go with their labels; its
     // buttons answer Alt and their letter from the range box, which takes
-    // no letter typed; it opens centred, not over the menu strip.
+    // no letter typed; it opens centred, not over the menu strip; its two
+    // range boxes show their 24 digits whole.
     auto* tela = new TfoListaPreco(listaPrecoModelo3());
     QPointer<TfoListaPreco> vigia(tela);
     tela->show();
@@ -190,6 +191,21 @@ TEST_P(ListasPreco, TelaSemCopiasSemSeusRotulosComLetrasECentrada)
     const QRect area = tela->screen()->availableGeometry();
     EXPECT_LE(std::abs(tela->geometry().center().x() - area.center().x()), 2);
     EXPECT_GT(tela->y(), 55); // below the menu strip
+    EXPECT_LE(tela->frameGeometry().width(), 1366);
+    for (QLineEdit* e : {tela->meInicial, tela->meFinal}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        ASSERT_EQ(e->text().size(), 24);
+        // Moved to the end, the box has not scrolled its first digit away
+        // (it scrolls when it paints).
+        const auto cursor = [e] { return e->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+        e->setCursorPosition(0);
+        e->grab();
+        const int inicio = cursor().left();
+        e->end(false);
+        e->grab();
+        EXPECT_LE(cursor().right(), e->width());
+        EXPECT_EQ(e->cursorPositionAt(QPoint(inicio + 1, e->height() / 2)), 0);
+    }
     int cliques = 0; // the press itself, not the print behind it
     QObject::disconnect(tela->btnOK, nullptr, tela, nullptr);
     QObject::connect(tela->btnOK, &QPushButton::clicked, [&] { ++cliques; });

@@ -122,6 +122,14 @@ void MovFaturaLogica::BotaoIncluirClick()
     UltimoValorDesconto = TotalItensNota = QuantidadeItensNota = Moeda();
     tela_.limpaTotais();
 
+    // Every way out that leaves the clerk on the list puts it back on the
+    // document the clerk stood on: the order and filter reset above, the
+    // append and its cancel had moved it to the first.
+    auto voltaALista = [this] {
+        restauraPosicaoListaSalva();
+        encerra();
+    };
+
     int numero = 0;
     if (cupom()) {
         numero = numeroDaImpressora();
@@ -131,12 +139,12 @@ void MovFaturaLogica::BotaoIncluirClick()
         numero = ProximoNumeroNota(numeracaoNota().TipoNumeracaoNota);
     }
     if (numero == 0) {
-        encerra();
+        voltaALista();
         return;
     }
 
     if (!IncluiRegistro(notas)) {
-        encerra();
+        voltaALista();
         return;
     }
     notas[QStringLiteral("Filial")].SetAsInteger(ctx.FilialAtual);
@@ -150,7 +158,7 @@ void MovFaturaLogica::BotaoIncluirClick()
     if (notas[kNumNota].AsInteger() != numero && !ajustaNumeroDigitado(numero)) {
         // The lock refused: the header is dropped and the number stays a gap.
         cancelaEdicao(notas);
-        encerra();
+        voltaALista();
         return;
     }
     const bool ctr = notas[QStringLiteral("Tipo_Nota")].AsInteger() == 4;
@@ -170,21 +178,23 @@ void MovFaturaLogica::BotaoIncluirClick()
         }
         if (!gravaCabecalho(notas3)) {
             tela_.habilitaLista(true);
-            encerra();
+            voltaALista();
             return;
         }
         ChaveNotaIncluida = textoChaveNota(notas);
         confereCliente();
-        if (OperacaoLiberada)
+        if (OperacaoLiberada) {
             liberaDocumento();
-        else
-            recusa();
+            encerra();
+            return;
+        }
+        recusa();
     } else {
         RetornaNumUltimaNota();
         cancelaEdicao(notas);
         tela_.habilitaLista(true);
     }
-    encerra();
+    voltaALista();
 }
 
 int MovFaturaLogica::numeroDaImpressora()
