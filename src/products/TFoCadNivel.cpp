@@ -62,9 +62,9 @@ void registraTabelasNiveis()
     std::call_once(feito, [] {
         registraTabelasProdutos();
         Catalogo& c = Catalogo::global();
+        // The level tables are this registry's: a narrower layout another
+        // area may have declared for its reads gives way to the whole one.
         for (const NivelProduto& n : kNiveis) {
-            if (c.procura(texto(n.tabela)))
-                continue;
             Tabela t(texto(n.tabela));
             t.smallint(QStringLiteral("Filial")).str(texto(n.campo), n.largura).str(texto(n.descricao), 30);
             if (n.nivel == 2)

@@ -3,9 +3,9 @@
 #include "core/dialogos.h"
 #include "data/banco.h"
 #include "data/erros.h"
-#include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/sessao.h"
+#include "products/TFoCadNivel.h"
 #include "services/registro.h"
 
 namespace krav {
@@ -13,8 +13,8 @@ namespace krav {
 void defineTabelasVendedoresGrupo()
 {
     registraTabelasClifor();
-    defineSeAusente(tabelaCompacta(QStringLiteral("Estniv2"), QStringLiteral("Filial:SI;Nivel2:S3;Descric2:S30"),
-                                   QStringLiteral("Filial;Nivel2")));
+    // The groups are the product level-2 registry's table: one layout, its own.
+    registraTabelasNiveis();
 }
 
 VendedoresGrupoLogica::VendedoresGrupoLogica(Banco* banco)

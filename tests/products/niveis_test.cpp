@@ -1,8 +1,10 @@
 #include "products/TFoCadNivel.h"
 
 #include "core/contexto.h"
+#include "data/catalogo.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
+#include "registries/vendedores_grupo.h"
 #include "estoque_fixture.h"
 #include "services/copia.h"
 #include "services/diretorios_lojas.h"
@@ -257,6 +259,29 @@ TEST_P(Niveis, ObservacoesNumeradasSeguemACopiaSemPerguntar)
 }
 
 KRAV_NOS_DOIS_MOTORES(Niveis);
+
+// The client's sellers per product group read the level-2 table; when that
+// page is set up first in a run, the level registry still finds its own
+// layout (the group and the observations' code) and so do its siblings.
+class NiveisDepoisDeOutraArea : public teste::TesteFilial {};
+
+TEST_P(NiveisDepoisDeOutraArea, Nivel2GuardaOGrupo)
+{
+    defineTabelasVendedoresGrupo();
+    registraTabelasNiveis();
+    ASSERT_NE(Catalogo::global().obtem(QStringLiteral("Estniv2")).campo(QStringLiteral("CodGrupo")), nullptr);
+    teste::gravaLinha("ESTNIV2", {{"Filial", 1}, {"Nivel2", "005"}, {"DESCRIC2", "LOCAL"}, {"CodGrupo", 3}});
+
+    NivelLogica l(2);
+    ASSERT_TRUE(l.FormShow());
+    ASSERT_TRUE(l.Tabela.Locate("Nivel2", QString("005")));
+    EXPECT_EQ(l.Tabela["CodGrupo"].AsInteger(), 3);
+
+    VendedoresGrupoLogica v;
+    v.defineCliente(1, 10);
+    EXPECT_TRUE(v.lista().Active());
+}
+KRAV_NOS_DOIS_MOTORES(NiveisDepoisDeOutraArea);
 
 class Grades : public teste::TesteFilial {
 protected:
