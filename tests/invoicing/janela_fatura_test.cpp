@@ -13,6 +13,7 @@
 
 #include "data/dataset.h"
 #include "print/layouts.h"
+#include "print/letras_alt.h"
 #include "services/log_sistema.h"
 #include "services/permissoes.h"
 #include "services/tabelas_servicos.h"
@@ -968,6 +969,70 @@ TEST_P(JanelaFaturaTela, EnterNaPesquisaDaItemSemProdutoTomaALinhaDaGrade)
     }
     w->logica.SaidaPermitida = true;
     w->mostraAbas({"Lista"}, "Lista");
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(JanelaFaturaTela, TabDaOrdemDaPesquisaVaiAoTexto)
+{
+    // Tab from the order box goes to the search text; choosing an order
+    // puts the focus in the text itself, so the Tab after it goes on to
+    // the look-up button, then the grid, then the item's first value.
+    auto* w = new TfoMovFatura(DMMovPed());
+    w->show();
+    QApplication::setActiveWindow(w);
+    vaiPara(120);
+    w->mostraAbas({"Itens"}, "Itens");
+    auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    w->ComboBoxOrdem->setFocus();
+    QStringList cadeia{foco()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        cadeia << foco();
+    }
+    EXPECT_EQ(cadeia, (QStringList{"ComboBoxOrdem", "EditPesq", "BtnConsultaProduto", "DbGrid_foMovFatura_ItensPesquisa", "Dbe_Itens_Desc"}));
+    w->ComboBoxOrdem->setFocus();
+    QTest::keyClick(w->ComboBoxOrdem, Qt::Key_Down);
+    EXPECT_EQ(foco(), "EditPesq");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(foco(), "ComboBoxOrdem");
+    w->logica.SaidaPermitida = true;
+    w->mostraAbas({"Lista"}, "Lista");
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(JanelaFaturaTela, EscapeNoCabecalhoNaoDesfazODocumento)
+{
+    // A working window leaves only by its buttons: Escape on the header
+    // of a document being altered keeps what was typed and asks nothing;
+    // the tab's Cancelar answers its Alt letter.
+    auto* w = new TfoMovFatura(DMMovPed());
+    w->show();
+    QApplication::setActiveWindow(w);
+    vaiPara(120);
+    notas().Edit();
+    notas()[QStringLiteral("Oc_DoClie")].SetAsString(QStringLiteral("OC-77"));
+    w->logica.ModoEdicaoNota = QStringLiteral("A");
+    w->mostraAbas({"Cabecalho", "Escrita", "Lista Itens", "Observações"}, "Cabecalho");
+    QWidget* caixa = w->cabecalho.value("Nat_Oper");
+    ASSERT_NE(caixa, nullptr);
+    caixa->setFocus();
+    {
+        DialogosRoteiro r;
+        QTest::keyClick(caixa, Qt::Key_Escape);
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->abaAtual(), "Cabecalho");
+    EXPECT_EQ(notas().State(), dsEdit);
+    EXPECT_EQ(notas()[QStringLiteral("Oc_DoClie")].AsString(), "OC-77");
+    const QChar n = letraDoAtalho(w->CabecalhoBotaoCancelar->text());
+    ASSERT_FALSE(n.isNull());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_A + (n.unicode() - 'a')), Qt::AltModifier);
+    EXPECT_EQ(notas().State(), dsBrowse);
+    EXPECT_EQ(w->abaAtual(), "Lista");
+    w->logica.SaidaPermitida = true;
     EXPECT_TRUE(w->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -11,6 +11,7 @@
 #include "invoicing/itens/itens_nota.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/pedidos/transferencia_nota.h"
+#include "print/letras_alt.h"
 #include "products/tabelas_produtos.h"
 #include "services/parametros.h"
 #include "support/dialogos_roteiro.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QtTest/QTest>
 #include <QSqlRecord>
 #include <sqlite3.h>
 
@@ -321,6 +323,58 @@ TEST_P(TransferenciaPedidos, JanelaPeloTeclado)
     enter(j.SG);
     EXPECT_EQ(j.SG->currentRow(), 1);
     EXPECT_EQ(j.SG->currentColumn(), 2);
+}
+
+TEST_P(TransferenciaPedidos, JanelaSaiDasGradesComTabEApertaOsBotoesComAlt)
+{
+    pedidoDeTresTamanhos(10);
+    TfoMovFatPedidoParcial j(banco(), 5);
+    j.show();
+    QApplication::setActiveWindow(&j);
+    QTest::keyClick(j.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(j.DBGrid2, Qt::Key_Return);
+    ASSERT_FALSE(j.Panel1->isHidden());
+    // Tab leaves each grid, whatever cell it stands on; Shift+Tab too.
+    for (QTableWidget* g : {j.DBGrid1, j.DBGrid2, j.DBGrid4, j.SG}) {
+        for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            g->setFocus();
+            g->setCurrentCell(0, 0);
+            QTest::keyClick(g, Qt::Key_Tab, m);
+            EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(g)) << g->objectName().toStdString() << ' ' << int(m);
+        }
+    }
+    // Every command button has its own Alt letter, and the letter presses it
+    // from a grid.
+    QSet<QChar> letras;
+    for (QPushButton* b : {j.btnPedido, j.btnItem, j.btnGrade, j.btnFechar}) {
+        const QChar l = letraDoAtalho(b->text());
+        EXPECT_FALSE(l.isNull()) << b->text().toStdString();
+        EXPECT_FALSE(letras.contains(l)) << b->text().toStdString();
+        letras << l;
+    }
+    const QChar f = letraDoAtalho(j.btnFechar->text());
+    ASSERT_FALSE(f.isNull());
+    int fechados = 0;
+    QObject::connect(j.btnFechar, &QPushButton::clicked, [&] { ++fechados; });
+    j.DBGrid2->setFocus();
+    QTest::keyClick(j.DBGrid2, Qt::Key(Qt::Key_A + (f.unicode() - 'a')), Qt::AltModifier);
+    EXPECT_EQ(fechados, 1);
+    EXPECT_FALSE(j.isVisible());
+}
+
+TEST_P(TransferenciaPedidos, EscapeFechaComoFecharLevandoCondicaoETransportadora)
+{
+    // The order's term 3 and carrier 4 reach the header however the
+    // picker is left.
+    pedidoDeTresTamanhos(10);
+    TfoMovFatPedidoParcial j(banco(), 5);
+    j.show();
+    QApplication::setActiveWindow(&j);
+    QTest::keyClick(j.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(j.DBGrid2, Qt::Key_Escape);
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_EQ(j.logica.CondicaoPagamentoPedido, 3);
+    EXPECT_EQ(j.logica.TransportadoraPedido, 4);
 }
 
 // ---- the transfer -------------------------------------------------------------------

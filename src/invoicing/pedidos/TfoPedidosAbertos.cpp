@@ -5,6 +5,7 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/pedidos/transferencia_nota.h"
+#include "print/letras_alt.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,6 +32,9 @@ QTableWidget* novaGrade(QWidget* pai, const char* nome, const QStringList& titul
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->setVisible(false);
+    // Tab leaves the grid for the next control, as in every data grid of
+    // the house, so the keyboard reaches the boxes and buttons after it.
+    g->setTabKeyNavigation(false);
     return g;
 }
 
@@ -119,6 +123,7 @@ TfoMovFatPedidoParcial::TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* p
     SG = new QTableWidget(LinhasGradePedido, 3, Panel1);
     SG->setObjectName(QStringLiteral("SG"));
     SG->setHorizontalHeaderLabels({QStringLiteral("IT"), QStringLiteral("TAM"), QStringLiteral("QTD.")});
+    SG->setTabKeyNavigation(false); // Enter walks its quantities
     p1->addWidget(SG, 0, 2, 3, 1);
     auto* tot = new QHBoxLayout;
     tot->addWidget(Edit1 = novaCaixa(Panel1, "Edit1", true));
@@ -237,6 +242,9 @@ TfoMovFatPedidoParcial::TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* p
         accept();
     });
 
+    daLetrasAosBotoes(this, nullptr, QString());
+    letras_ = respondeLetrasAlt(this, nullptr);
+
     logica.FormShow(cliente);
     CheckBox1->setVisible(logica.mostrarTodosVisivel());
     Panel2->setVisible(logica.precoVisivel());
@@ -245,6 +253,16 @@ TfoMovFatPedidoParcial::TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* p
         edNomeProd->hide(); // filled by the line chosen, never typed here
     mostra();
     DBGrid1->setFocus();
+}
+
+TfoMovFatPedidoParcial::~TfoMovFatPedidoParcial() { delete letras_; }
+
+void TfoMovFatPedidoParcial::reject()
+{
+    // The lines chosen are in the document already: Escape or the window's
+    // close leaves as "Fechar" does, handing back the order's term and carrier.
+    logica.btnFecharClick();
+    QDialog::reject();
 }
 
 void TfoMovFatPedidoParcial::leCaixas()

@@ -2,7 +2,8 @@
 // "Pedidos do Cliente": the window of the open-order picker. Keyboard first:
 // Enter on an order opens its lines, Enter on a line opens its sizes, Enter
 // in the size grid goes to the next row's quantity, Enter in a box goes to
-// the next control. Every decision is in EscolhaPedidosLogica.
+// the next control, Tab leaves a grid, Alt and a button's letter press it.
+// Every decision is in EscolhaPedidosLogica.
 
 #include "invoicing/pedidos/escolha_pedidos.h"
 
@@ -38,6 +39,7 @@ public:
     /// `cliente`: the invoice header's client. `maoDeObra`: the labour
     /// editor's picker ("Mao de Obra do Cliente").
     TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* parent = nullptr, bool maoDeObra = false);
+    ~TfoMovFatPedidoParcial() override;
 
     EscolhaPedidosLogica logica;
 
@@ -68,6 +70,9 @@ public:
     /// Shows the logic's state again.
     void mostra();
 
+    /// Escape and the window's close leave as "Fechar" does.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -80,6 +85,7 @@ private:
     void leCaixas();
     void proximoControle(QWidget* w);
     bool mostrando_ = false;
+    QObject* letras_ = nullptr; ///< the answer to Alt and a button's letter
 };
 
 } // namespace krav
