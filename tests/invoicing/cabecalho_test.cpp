@@ -3,6 +3,7 @@
 #include "invoicing/inclusao/TfoEscolheNota.h"
 #include "ui/edit_dados.h"
 #include "support/dialogos_roteiro.h"
+#include "support/letras_teste.h"
 #include "support/qt_gtest.h"
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/pesquisas_clifor.h"
@@ -205,6 +206,30 @@ TEST_P(Cabecalho, F5TrazOClienteEscolhidoNaPesquisaPorPalavras)
         EXPECT_EQ(dlg.EdPesquisa->text(), c.esperado);
         EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 7);
     }
+    DMMovPed().TNotas.Cancel();
+}
+
+TEST_P(Cabecalho, BotoesComLetrasQueApertamDeQualquerCaixa)
+{
+    // Every button of the dialog answers Alt and its own letter ("W", "F"
+    // and "C" keep theirs, the worded ones take later letters), from the
+    // search box or the grid; Cancelar's leaves the dialog.
+    novoCabecalho(300);
+    TFoIncNota dlg(DMMovPed());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QApplication::processEvents();
+    EXPECT_EQ(teste::faltasDeLetras(&dlg), QStringList());
+    int filtros = 0;
+    QObject::connect(dlg.BotaoFiltrar, &QPushButton::clicked, [&] { ++filtros; });
+    dlg.Dbg_FoIncNota->setFocus();
+    teste::apertaLetra(dlg.BotaoFiltrar);
+    EXPECT_EQ(filtros, 1);
+    dlg.EdPesquisa->setFocus();
+    teste::apertaLetra(dlg.BotaoCancelar);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(dlg.EdPesquisa->text(), QString()); // no letter typed into the box
     DMMovPed().TNotas.Cancel();
 }
 

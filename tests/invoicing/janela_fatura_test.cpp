@@ -18,6 +18,7 @@
 #include "services/permissoes.h"
 #include "services/tabelas_servicos.h"
 #include "support/dialogos_roteiro.h"
+#include "support/letras_teste.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 #include "ui/janela_documento.h"
@@ -1033,6 +1034,47 @@ TEST_P(JanelaFaturaTela, EscapeNoCabecalhoNaoDesfazODocumento)
     EXPECT_EQ(notas().State(), dsBrowse);
     EXPECT_EQ(w->abaAtual(), "Lista");
     w->logica.SaidaPermitida = true;
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(JanelaFaturaTela, BotoesDasAbasDoItemComLetrasProprias)
+{
+    // Every button the item list and the item tab show answers Alt and a
+    // letter no other button shown with it (nor the menu strip) takes, and
+    // the letter does what the button does, wherever the keyboard stands.
+    auto* w = new TfoMovFatura(DMMovPed());
+    w->show();
+    QApplication::setActiveWindow(w);
+    vaiPara(120); // no items, no customs expense
+    for (const char* aba : {"Lista Itens", "Itens"}) {
+        w->mostraAbas({QString::fromUtf8(aba)}, QString::fromUtf8(aba));
+        QApplication::processEvents();
+        EXPECT_EQ(teste::faltasDeLetras(w), QStringList()) << aba;
+    }
+    struct Caso {
+        const char* aba;
+        QPushButton* botao;
+        QWidget* foco;
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {"Lista Itens", w->JvXPButton4, w->DbGrid_foMovFatura_ListaItens,
+         "Nenhum item lançado na nota : Para inserir observações do item, primeiro insira o item na nota..."},
+        {"Itens", w->JvXPButton1, w->EditPesq,
+         "Não foi informado valor de despesa aduaneira total da importação, no cabeçalho da nota!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.aba);
+        w->mostraAbas({QString::fromUtf8(c.aba)}, QString::fromUtf8(c.aba));
+        c.foco->setFocus();
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(c.erro).tipo(TipoMensagem::Erro), Botao::Ok);
+        teste::apertaLetra(c.botao);
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    w->logica.SaidaPermitida = true;
+    w->mostraAbas({"Lista"}, "Lista");
     EXPECT_TRUE(w->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -5,6 +5,7 @@
 #include "core/formularios.h"
 #include "data/modulos/dm_movped.h"
 #include "print/layouts.h"
+#include "print/letras_alt.h"
 #include "ui/cadastro_base.h"
 #include "ui/edit_dados.h"
 #include "ui/foco_teclado.h"
@@ -96,7 +97,9 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     CbxRamo = new QComboBox(this);
     CbxRamo->addItem(QString(), 0);
     grade->addWidget(CbxRamo, 2, 3);
-    BotaoFiltrar = botao(QStringLiteral("  Filtrar"), this);
+    // Every button answers Alt and its letter; "W", "F" and "C" have no
+    // other letter, so the worded ones take a later one of theirs.
+    BotaoFiltrar = botao(QStringLiteral("  F&iltrar"), this);
     grade->addWidget(BotaoFiltrar, 2, 4);
 
     Dbg_FoIncNota = new GradeDados(this);
@@ -117,14 +120,14 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     LTempoSair = new QLabel(this);
     grade->addWidget(LTempoSair, 5, 0, 1, 6);
     auto* botoes = new QHBoxLayout;
-    BotaoConfirma = botao(QStringLiteral("  Confirmar"), this);
-    BotaoCancelar = botao(QStringLiteral("  Cancelar"), this);
-    BotaoAjuda = botao(QStringLiteral("  Ajuda"), this);
-    btnCadClifor = botao(QStringLiteral("Clientes"), this);
+    BotaoConfirma = botao(QStringLiteral("  C&onfirmar"), this);
+    BotaoCancelar = botao(QStringLiteral("  Ca&ncelar"), this);
+    BotaoAjuda = botao(QStringLiteral("  &Ajuda"), this);
+    btnCadClifor = botao(QStringLiteral("C&lientes"), this);
     btnCadClifor->setToolTip(QStringLiteral("Aciona o cadastro de clientes e fornecedores"));
-    JvXPButton1 = botao(QStringLiteral("W"), this);
-    JvXPButton2 = botao(QStringLiteral("F"), this);
-    JvXPButton3 = botao(QStringLiteral("C"), this);
+    JvXPButton1 = botao(QStringLiteral("&W"), this);
+    JvXPButton2 = botao(QStringLiteral("&F"), this);
+    JvXPButton3 = botao(QStringLiteral("&C"), this);
     for (QPushButton* b : {BotaoConfirma, BotaoCancelar, BotaoAjuda, btnCadClifor, JvXPButton1, JvXPButton2, JvXPButton3})
         botoes->addWidget(b);
     grade->addLayout(botoes, 6, 0, 1, 6);
@@ -190,10 +193,12 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     for (QPushButton* b : findChildren<QPushButton*>())
         b->installEventFilter(this);
     setMouseTracking(true);
+    letras_ = respondeLetrasAlt(this, nullptr);
 }
 
 TFoIncNota::~TFoIncNota()
 {
+    delete letras_;
     if (!fechado_) {
         fechado_ = true;
         SalvaColunasGrid(salvaColunas_, *Dbg_FoIncNota);

@@ -69,6 +69,7 @@ private:
     TDMMovPed& dm_;
     bool fechado_ = false;
     bool salvaColunas_ = true;
+    QObject* letras_ = nullptr; ///< the answer to Alt and a button's letter
 };
 
 } // namespace krav

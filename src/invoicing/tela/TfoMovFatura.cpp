@@ -672,7 +672,9 @@ QWidget* TfoMovFatura::montaItens()
     ComboBoxOrdem->addItems(entradasOrdemPesquisa());
     EditPesq = new QLineEdit(p);
     EditPesq->setObjectName(QStringLiteral("EditPesq"));
-    BtnConsultaProduto = botao(p, QStringLiteral("BtnConsultaProduto"), QStringLiteral("Pesquisar (F5)"));
+    // The tab's letters: P is the weight button's only one, C the
+    // registry's, so the look-up and the calculator take later ones.
+    BtnConsultaProduto = botao(p, QStringLiteral("BtnConsultaProduto"), QStringLiteral("P&esquisar (F5)"));
     BtnConsultaProduto->setToolTip(QStringLiteral("Aciona a Pesquisa de Produtos"));
     auto* rotulo = new QLabel(QStringLiteral("Pesquisar Itens..."), p);
     rotulo->setBuddy(EditPesq);
@@ -681,7 +683,7 @@ QWidget* TfoMovFatura::montaItens()
     topo->addWidget(EditPesq, 1);
     topo->addWidget(BtnConsultaProduto);
     // The calculator is a program the installation names; none, no button.
-    JvXPButton9 = botao(p, QStringLiteral("JvXPButton9"), QStringLiteral("Calc"));
+    JvXPButton9 = botao(p, QStringLiteral("JvXPButton9"), QStringLiteral("C&alc"));
     JvXPButton9->setToolTip(QStringLiteral("Aciona Calculadora"));
     JvXPButton9->setEnabled(!qEnvironmentVariable("KRAV_CALCULADORA").trimmed().isEmpty());
     connect(JvXPButton9, &QPushButton::clicked, this, [] {

@@ -123,8 +123,8 @@ void TfoMovFatura::montaBotoesExtras()
     if (QWidget* p = aba(QStringLiteral("Itens"))) {
         auto* raiz = static_cast<QVBoxLayout*>(p->layout());
         if (auto* topo = qobject_cast<QHBoxLayout*>(raiz->itemAt(0)->layout())) {
-            JvXPButton5 = botaoExtra(p, "JvXPButton5", QStringLiteral("Saldo"), QStringLiteral("Consulta o saldo do produto"));
-            JvXPButton8 = botaoExtra(p, "JvXPButton8", QStringLiteral("Cadastro"), QStringLiteral("Cadastro de produtos"));
+            JvXPButton5 = botaoExtra(p, "JvXPButton5", QStringLiteral("&Saldo"), QStringLiteral("Consulta o saldo do produto"));
+            JvXPButton8 = botaoExtra(p, "JvXPButton8", QStringLiteral("&Cadastro"), QStringLiteral("Cadastro de produtos"));
             topo->addWidget(JvXPButton5);
             topo->addWidget(JvXPButton8);
             connect(JvXPButton5, &QPushButton::clicked, this, [this] { logica.JvXPButton5Click(); });
@@ -140,7 +140,7 @@ void TfoMovFatura::montaBotoesExtras()
         DbeCListServi->setSomenteLeitura(true);
         DbeCListServi->setToolTip(QStringLiteral("Duplo clique para escolher o código da lista de serviços"));
         DbeDespAduaneiraITEM = campo(p, dm.TNotai, QStringLiteral("Desp_Aduaneira"), QStringLiteral("DbeDespAduaneiraITEM"));
-        JvXPButton1 = botaoExtra(p, "JvXPButton1", QStringLiteral("P..."),
+        JvXPButton1 = botaoExtra(p, "JvXPButton1", QStringLiteral("&P..."),
                                  QStringLiteral("Calcula o peso do item com base no valor de desp. aduaneira"));
         DblCstIcmsItem = new QComboBox(p);
         DblCstIcmsItem->setObjectName(QStringLiteral("DblCstIcmsItem"));
@@ -233,7 +233,7 @@ void TfoMovFatura::montaBotoesExtras()
     // ---- "Lista Itens": "Pedido", "Observações do Item", "Gravar Nota".
     connect(ListaBotaoPedido, &QPushButton::clicked, this, [this] { logica.ListaBotaoPedidoClick(); });
     if (auto* linha = qobject_cast<QHBoxLayout*>(ListaBotaoPedido->parentWidget()->layout()->itemAt(1)->layout())) {
-        JvXPButton4 = botaoExtra(ListaBotaoPedido->parentWidget(), "JvXPButton4", QStringLiteral("Observações do Item"));
+        JvXPButton4 = botaoExtra(ListaBotaoPedido->parentWidget(), "JvXPButton4", QStringLiteral("&Observações do Item"));
         linha->insertWidget(linha->indexOf(ListaBotaoGravaNota), JvXPButton4);
         setTabOrder(ListaBotaoPedido, JvXPButton4);
         setTabOrder(JvXPButton4, ListaBotaoGravaNota);
