@@ -159,6 +159,26 @@ TEST_P(JanelaFatura, ParametrosLidosUmaVezNaOrdemDaTabela)
     EXPECT_FALSE(q.b("BloqueiaDescontoItensFat"));
     EXPECT_EQ(q.t("ListaPrecosFaturamentoPadrao"), "3");
     EXPECT_EQ(q.t("EmpresasDispClonagemEntreEmp"), "");
+
+    // Another opening with a changed store, and one after a screen wrote
+    // over its copy: each reads what the store holds then.
+    ParametrosTelaFatura escrita = ParametrosTelaFatura::le();
+    escrita.booleanos[QStringLiteral("BloqueiaDescontoItensFat")] = true;
+    escrita.textos[QStringLiteral("ListaPrecosFaturamentoPadrao")] = QStringLiteral("9");
+    EXPECT_FALSE(ParametrosTelaFatura::le().b("BloqueiaDescontoItensFat"));
+    GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, false, 0, QString());
+    GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, "4");
+    LiberaCacheParametros();
+    const ParametrosTelaFatura r = ParametrosTelaFatura::le();
+    EXPECT_FALSE(r.b("SomaRefItemNfFat"));
+    EXPECT_EQ(r.t("ListaPrecosFaturamentoPadrao"), "4");
+    GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, true, 0, QString());
+    GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, "3");
+    LiberaCacheParametros();
+    const ParametrosTelaFatura s = ParametrosTelaFatura::le();
+    EXPECT_TRUE(s.b("SomaRefItemNfFat"));
+    EXPECT_FALSE(s.b("BloqueiaDescontoItensFat"));
+    EXPECT_EQ(s.t("ListaPrecosFaturamentoPadrao"), "3");
 }
 
 TEST_P(JanelaFatura, CriacaoPorInstalacaoEParametros)
