@@ -150,32 +150,29 @@ TEST_P(JanelaFatura, ParametrosLidosUmaVezNaOrdemDaTabela)
     EXPECT_EQ(p.t("OrdemItensPesquisaFaturamento"), "CODIGO");
     EXPECT_EQ(p.t("ListaPrecosFaturamentoPadrao"), "");
 
-    // from the company's store: absent reads false or empty
-    GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, true, 0, QString());
-    GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, "3");
-    LiberaCacheParametros();
-    const ParametrosTelaFatura q = ParametrosTelaFatura::le();
+    // from the company's store: absent reads false or empty; another
+    // opening after the store changed, or after a screen wrote over its
+    // copy, reads what the store holds then
+    const auto guarda = [&](bool somaRef, const char* lista) {
+        GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, somaRef, 0, QString());
+        GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, lista);
+        LiberaCacheParametros();
+        return ParametrosTelaFatura::le();
+    };
+    const ParametrosTelaFatura q = guarda(true, "3");
     EXPECT_TRUE(q.b("SomaRefItemNfFat"));
     EXPECT_FALSE(q.b("BloqueiaDescontoItensFat"));
     EXPECT_EQ(q.t("ListaPrecosFaturamentoPadrao"), "3");
     EXPECT_EQ(q.t("EmpresasDispClonagemEntreEmp"), "");
-
-    // Another opening with a changed store, and one after a screen wrote
-    // over its copy: each reads what the store holds then.
     ParametrosTelaFatura escrita = ParametrosTelaFatura::le();
     escrita.booleanos[QStringLiteral("BloqueiaDescontoItensFat")] = true;
     escrita.textos[QStringLiteral("ListaPrecosFaturamentoPadrao")] = QStringLiteral("9");
     EXPECT_FALSE(ParametrosTelaFatura::le().b("BloqueiaDescontoItensFat"));
-    GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, false, 0, QString());
-    GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, "4");
-    LiberaCacheParametros();
-    const ParametrosTelaFatura r = ParametrosTelaFatura::le();
+    EXPECT_EQ(ParametrosTelaFatura::le().t("ListaPrecosFaturamentoPadrao"), "3");
+    const ParametrosTelaFatura r = guarda(false, "4");
     EXPECT_FALSE(r.b("SomaRefItemNfFat"));
     EXPECT_EQ(r.t("ListaPrecosFaturamentoPadrao"), "4");
-    GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, true, 0, QString());
-    GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, "3");
-    LiberaCacheParametros();
-    const ParametrosTelaFatura s = ParametrosTelaFatura::le();
+    const ParametrosTelaFatura s = guarda(true, "3");
     EXPECT_TRUE(s.b("SomaRefItemNfFat"));
     EXPECT_FALSE(s.b("BloqueiaDescontoItensFat"));
     EXPECT_EQ(s.t("ListaPrecosFaturamentoPadrao"), "3");
