@@ -2529,7 +2529,14 @@ QVariant DataSet::valorLookup(const Field& f)
         if (!f.chaveUnica_)
             ck.append(u'\x1f');
     }
-    auto& cache = cacheLookup_[f.FieldName()];
+    // Asked for every row shown: the field's own cache is found by name only
+    // when the caches changed shape since it was last found.
+    if (!f.cacheDoCampo_ || f.versaoDoCache_ != cacheLookup_.versao || f.nomeDoCache_ != f.nome_.constData()) {
+        f.cacheDoCampo_ = &cacheLookup_[f.FieldName()];
+        f.versaoDoCache_ = cacheLookup_.versao;
+        f.nomeDoCache_ = f.nome_.constData();
+    }
+    auto& cache = *static_cast<QHash<QString, NomeLido>*>(f.cacheDoCampo_);
     const QString chave = QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size());
     auto it = cache.constFind(chave);
     if (it != cache.cend() && it->ordem == ordemDosNomes_)

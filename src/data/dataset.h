@@ -138,6 +138,11 @@ private:
     mutable QStringList nomesChave_;
     mutable std::vector<ChaveAchada> chavesAchadas_;
     mutable bool chaveUnica_ = false;
+    /// Where this look-up's cache stood in its cursor's caches, and at
+    /// which of their versions and under which name it was found.
+    mutable void* cacheDoCampo_ = nullptr;
+    mutable quint64 versaoDoCache_ = 0;
+    mutable const QChar* nomeDoCache_ = nullptr;
 };
 
 struct LocateOptions {
@@ -772,7 +777,27 @@ private:
         QVariant valor;
         quint32 ordem = 0;
     };
-    QHash<QString, QHash<QString, NomeLido>> cacheLookup_;
+    /// The look-up caches by field name. Any change that may move a field's
+    /// cache (a new name, a clear) changes `versao`, so a field may keep
+    /// where its own cache stands while `versao` holds.
+    struct CachesDeLookup : QHash<QString, QHash<QString, NomeLido>> {
+        using Base = QHash<QString, QHash<QString, NomeLido>>;
+        quint64 versao = 1;
+        QHash<QString, NomeLido>& operator[](const QString& campo)
+        {
+            const qsizetype antes = size();
+            QHash<QString, NomeLido>& c = Base::operator[](campo);
+            if (size() != antes)
+                ++versao;
+            return c;
+        }
+        void clear()
+        {
+            ++versao;
+            Base::clear();
+        }
+    };
+    CachesDeLookup cacheLookup_;
     quint32 ordemDosNomes_ = 0;
     /// The next read brings the names along, to confirm those kept.
     bool nomesPorConferir_ = false;

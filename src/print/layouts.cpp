@@ -20,14 +20,30 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <vector>
+
 namespace krav {
 
 namespace {
 
 QString pastaDaEstacao(const QString& nome)
 {
-    const QString pasta = caminhos::resolveSemCaixa(caminhos::estacao(), nome);
-    QDir().mkpath(pasta);
+    // Asked at every opening of a screen: the case-blind search and the
+    // folder's creation run once per station folder, the answer is kept.
+    struct Feita {
+        QString estacao, nome, pasta;
+    };
+    thread_local std::vector<Feita> feitas;
+    const QString estacao = caminhos::estacao();
+    for (const Feita& f : feitas)
+        if (f.nome == nome && f.estacao == estacao)
+            return f.pasta;
+    const QString pasta = caminhos::resolveSemCaixa(estacao, nome);
+    if (QDir().mkpath(pasta)) {
+        if (feitas.size() >= 16)
+            feitas.erase(feitas.begin());
+        feitas.push_back({estacao, nome, pasta});
+    }
     return pasta;
 }
 

@@ -156,15 +156,32 @@ TEST_P(JanelaFatura, ParametrosLidosUmaVezNaOrdemDaTabela)
     EXPECT_EQ(p.t("OrdemItensPesquisaFaturamento"), "CODIGO");
     EXPECT_EQ(p.t("ListaPrecosFaturamentoPadrao"), "");
 
-    // from the company's store: absent reads false or empty
-    GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, true, 0, QString());
-    GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, "3");
-    LiberaCacheParametros();
-    const ParametrosTelaFatura q = ParametrosTelaFatura::le();
+    // from the company's store: absent reads false or empty; another
+    // opening after the store changed, or after a screen wrote over its
+    // copy, reads what the store holds then
+    const auto guarda = [&](bool somaRef, const char* lista) {
+        GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, somaRef, 0, QString());
+        GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, lista);
+        LiberaCacheParametros();
+        return ParametrosTelaFatura::le();
+    };
+    const ParametrosTelaFatura q = guarda(true, "3");
     EXPECT_TRUE(q.b("SomaRefItemNfFat"));
     EXPECT_FALSE(q.b("BloqueiaDescontoItensFat"));
     EXPECT_EQ(q.t("ListaPrecosFaturamentoPadrao"), "3");
     EXPECT_EQ(q.t("EmpresasDispClonagemEntreEmp"), "");
+    ParametrosTelaFatura escrita = ParametrosTelaFatura::le();
+    escrita.booleanos[QStringLiteral("BloqueiaDescontoItensFat")] = true;
+    escrita.textos[QStringLiteral("ListaPrecosFaturamentoPadrao")] = QStringLiteral("9");
+    EXPECT_FALSE(ParametrosTelaFatura::le().b("BloqueiaDescontoItensFat"));
+    EXPECT_EQ(ParametrosTelaFatura::le().t("ListaPrecosFaturamentoPadrao"), "3");
+    const ParametrosTelaFatura r = guarda(false, "4");
+    EXPECT_FALSE(r.b("SomaRefItemNfFat"));
+    EXPECT_EQ(r.t("ListaPrecosFaturamentoPadrao"), "4");
+    const ParametrosTelaFatura s = guarda(true, "3");
+    EXPECT_TRUE(s.b("SomaRefItemNfFat"));
+    EXPECT_FALSE(s.b("BloqueiaDescontoItensFat"));
+    EXPECT_EQ(s.t("ListaPrecosFaturamentoPadrao"), "3");
 }
 
 TEST_P(JanelaFatura, CriacaoPorInstalacaoEParametros)

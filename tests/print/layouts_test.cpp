@@ -1,17 +1,22 @@
 // Window placement and grid columns kept per station, written and read back.
 #include "print/layouts.h"
 
+#include "core/contexto.h"
+
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -164,6 +169,37 @@ TEST_F(Layouts, JanelaReabertaFicaOndeEstava)
         EXPECT_EQ(form.pos(), lugar);
         EXPECT_EQ(form.size(), QSize(320, 210));
         form.hide();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The station's folders are kept once made: the answer must still follow the
+// station the program is pointed at, and a folder the station already has in
+// another spelling stays the one used.
+TEST(PastasDaEstacao, SeguemAEstacaoEAGrafiaQueJaExiste)
+{
+    teste::AmbienteTeste inst{Motor::SQLite};
+    const QByteArray antes = qgetenv("KRAV_ESTACAO");
+    QTemporaryDir a, b;
+    ASSERT_TRUE(QDir(b.path()).mkdir("INI"));
+    struct Volta {
+        QByteArray v;
+        ~Volta() { qputenv("KRAV_ESTACAO", v); }
+    } volta{antes};
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        qputenv("KRAV_ESTACAO", a.path().toLocal8Bit());
+        EXPECT_EQ(DiretorioIni(), a.path() + "/ini");
+        EXPECT_TRUE(QFileInfo(a.path() + "/ini").isDir());
+        EXPECT_EQ(DiretorioRelCfg(), a.path() + "/RelCfg");
+        EXPECT_TRUE(QFileInfo(a.path() + "/RelCfg").isDir());
+        qputenv("KRAV_ESTACAO", b.path().toLocal8Bit());
+        EXPECT_EQ(DiretorioIni(), b.path() + "/INI");
+        EXPECT_EQ(contexto().DiretorioIni, b.path() + "/INI");
+        EXPECT_FALSE(QFileInfo::exists(b.path() + "/ini"));
     }
 }
 

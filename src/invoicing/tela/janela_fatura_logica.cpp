@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <algorithm>
 #include <utility>
 
 namespace krav {
@@ -113,12 +114,23 @@ ParametrosTelaFatura ParametrosTelaFatura::le(const std::function<bool(const QSt
         if (temBancoEmpresa())
             v = LeParametros(bancoEmpresa(), filialTexto(), nomes);
         v.resize(lidos.size());
+        // The parameters seldom change between openings: the same values
+        // hand back the tables made the last time, shared, not built again.
+        thread_local std::vector<ValorParametroLido> ultimos;
+        thread_local ParametrosTelaFatura feitos;
+        const auto iguais = [](const ValorParametroLido& a, const ValorParametroLido& b) {
+            return a.booleano == b.booleano && a.texto == b.texto && a.texto.isNull() == b.texto.isNull();
+        };
+        if (!ultimos.empty() && std::equal(v.begin(), v.end(), ultimos.begin(), ultimos.end(), iguais))
+            return feitos;
         for (size_t i = 0; i < lidos.size(); ++i) {
             if (lidos[i].texto)
                 r.textos.insert(nomes[qsizetype(i)], v[i].texto);
             else
                 r.booleanos.insert(nomes[qsizetype(i)], v[i].booleano);
         }
+        ultimos = std::move(v);
+        feitos = r;
         return r;
     }
     for (const ParametroTelaFatura& p : lidos) {
