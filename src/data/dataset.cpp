@@ -547,12 +547,22 @@ Field& DataSet::AdicionaLookup(const QString& nome, TipoCampo tipo, int tamanho,
     return f;
 }
 
-DataSet::Registro DataSet::registroVazio() const
+int DataSet::larguraVazia() const
 {
     int extras = 0;
     for (const auto& f : campos_)
         extras = std::max(extras, f->slot_ + 1);
-    return Registro(std::max(extras, nDados_ + 1));
+    return std::max(extras, nDados_ + 1);
+}
+
+DataSet::Registro DataSet::registroVazio() const
+{
+    // Slots are given out only by Open and fields added only while closed:
+    // the width found at opening holds for as long as the cursor is open
+    // with the same fields (an Append of a detail asks for it every row).
+    if (Active() && campos_.size() == camposAoAbrir_)
+        return Registro(larguraAoAbrir_);
+    return Registro(larguraVazia());
 }
 
 void DataSet::Open()
@@ -578,6 +588,7 @@ void DataSet::Open()
         }
     camposAoAbrir_ = campos_.size();
     nSlots_ = slot;
+    larguraAoAbrir_ = larguraVazia();
     cacheLookup_.clear();
     nomesPorConferir_ = false;
     preenchidas_.clear();
