@@ -2158,8 +2158,13 @@ QVariant DataSet::valorMestre(int i) const
         lugaresMestre_.assign(size_t(camposMestre_.size()), LugarMestre{});
     LugarMestre& l = lugaresMestre_[size_t(i)];
     const auto& campos = mestre_->campos_;
-    if (l.lugar >= 0 && size_t(l.lugar) < campos.size() && campos[size_t(l.lugar)]->nome_ == l.nome)
-        return campos[size_t(l.lugar)]->Value();
+    if (l.lugar >= 0 && size_t(l.lugar) < campos.size()) {
+        // The name kept is a copy of the field's own: while that field
+        // stands there both share one text, and the letters need no reading.
+        const QString& nome = campos[size_t(l.lugar)]->nome_;
+        if ((nome.constData() == l.nome.constData() && nome.size() == l.nome.size()) || nome == l.nome)
+            return campos[size_t(l.lugar)]->Value();
+    }
     const Field& f = mestre_->FieldByName(camposMestre_[i]);
     l.lugar = -1;
     for (size_t k = 0; k < campos.size(); ++k)
