@@ -3,6 +3,7 @@
 #include <optional>
 #include "data/indice_no_fim.h"
 #include "data/indice_na_busca.h"
+#include "data/lugar_por_literal.h"
 #include "data/consulta_so_avanca.h"
 #include "data/dataset_interno.h"
 
@@ -2162,7 +2163,7 @@ QVariant DataSet::valorMestre(int i) const
         // The name kept is a copy of the field's own: while that field
         // stands there both share one text, and the letters need no reading.
         const QString& nome = campos[size_t(l.lugar)]->nome_;
-        if ((nome.constData() == l.nome.constData() && nome.size() == l.nome.size()) || nome == l.nome)
+        if (mesmoTextoGuardado(nome, l.nome) || nome == l.nome)
             return campos[size_t(l.lugar)]->Value();
     }
     const Field& f = mestre_->FieldByName(camposMestre_[i]);
