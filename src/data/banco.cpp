@@ -326,6 +326,11 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
         return sqlite() ? QVariant(v.toBool() ? 1 : 0) : QVariant(v.toBool());
     case TipoCampo::String:
     case TipoCampo::Memo: {
+        // A field's text is already a text: checked and passed on as it is.
+        if (v.typeId() == QMetaType::QString) {
+            verificaTextoGravavel(*static_cast<const QString*>(v.constData()));
+            return v;
+        }
         QString s = v.toString();
         verificaTextoGravavel(s);
         return s;

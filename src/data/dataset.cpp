@@ -3,6 +3,7 @@
 #include <optional>
 #include "data/indice_no_fim.h"
 #include "data/indice_na_busca.h"
+#include "data/lugar_por_literal.h"
 #include "data/consulta_so_avanca.h"
 #include "data/dataset_interno.h"
 
@@ -565,12 +566,22 @@ Field& DataSet::AdicionaLookup(const QString& nome, TipoCampo tipo, int tamanho,
     return f;
 }
 
-DataSet::Registro DataSet::registroVazio() const
+int DataSet::larguraVazia() const
 {
     int extras = 0;
     for (const auto& f : campos_)
         extras = std::max(extras, f->slot_ + 1);
-    return Registro(std::max(extras, nDados_ + 1));
+    return std::max(extras, nDados_ + 1);
+}
+
+DataSet::Registro DataSet::registroVazio() const
+{
+    // Slots are given out only by Open and fields added only while closed:
+    // the width found at opening holds for as long as the cursor is open
+    // with the same fields (an Append of a detail asks for it every row).
+    if (Active() && campos_.size() == camposAoAbrir_)
+        return Registro(larguraAoAbrir_);
+    return Registro(larguraVazia());
 }
 
 void DataSet::Open()
@@ -596,6 +607,7 @@ void DataSet::Open()
         }
     camposAoAbrir_ = campos_.size();
     nSlots_ = slot;
+    larguraAoAbrir_ = larguraVazia();
     cacheLookup_.clear();
     nomesPorConferir_ = false;
     preenchidas_.clear();
@@ -2224,8 +2236,13 @@ QVariant DataSet::valorMestre(int i) const
         lugaresMestre_.assign(size_t(camposMestre_.size()), LugarMestre{});
     LugarMestre& l = lugaresMestre_[size_t(i)];
     const auto& campos = mestre_->campos_;
-    if (l.lugar >= 0 && size_t(l.lugar) < campos.size() && campos[size_t(l.lugar)]->nome_ == l.nome)
-        return campos[size_t(l.lugar)]->Value();
+    if (l.lugar >= 0 && size_t(l.lugar) < campos.size()) {
+        // The name kept is a copy of the field's own: while that field
+        // stands there both share one text, and the letters need no reading.
+        const QString& nome = campos[size_t(l.lugar)]->nome_;
+        if (mesmoTextoGuardado(nome, l.nome) || nome == l.nome)
+            return campos[size_t(l.lugar)]->Value();
+    }
     const Field& f = mestre_->FieldByName(camposMestre_[i]);
     l.lugar = -1;
     for (size_t k = 0; k < campos.size(); ++k)

@@ -749,6 +749,9 @@ private:
     /// The calculated fields' slots, for the field list the cursor opened with.
     std::vector<int> slotsCalculados_;
     size_t camposAoAbrir_ = 0;
+    /// registroVazio's width for the fields the cursor opened with.
+    int larguraAoAbrir_ = 1;
+    int larguraVazia() const;
     bool calculaAoLer_ = false;
     /// The calculated fields of the current row are behind its values.
     bool calculoPendente_ = false;
