@@ -205,6 +205,8 @@ private:
     void liberaIds(std::vector<IdTrava>&& ids, quint64 dono);
     void travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>& recusados);
     void travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>& recusados);
+    /// The advisory lock key of record lock `id` in this database.
+    qint64 chavePg(const QString& id) const;
     void liberaPendentes();
     void refazTravasSqlite(size_t desde);
     bool transacaoPerdida();

@@ -182,6 +182,20 @@ QString tabelaMinuscula(const QString& tabela)
     return minusculo;
 }
 
+// Lock keys as one PostgreSQL bigint array text, handed to unnest(?::bigint[]).
+template <typename Chaves>
+QString matrizDeChaves(const Chaves& chaves)
+{
+    QString lista = QStringLiteral("{");
+    for (const qint64 k : chaves) {
+        if (lista.size() > 1)
+            lista += QLatin1Char(',');
+        lista += QString::number(k);
+    }
+    lista += QLatin1Char('}');
+    return lista;
+}
+
 } // namespace
 
 Banco::IdTrava Banco::idTrava(const QString& tabela, const QString& chave)
@@ -246,20 +260,16 @@ QList<Banco::RegistroTrava> Banco::travaRegistros(const QList<RegistroTrava>& re
     return fora;
 }
 
+qint64 Banco::chavePg(const QString& id) const { return qint64(hash64(local_ + QLatin1Char('.') + id)); }
+
 void Banco::travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>& recusados)
 {
     // Advisory locks are per session and re-entrant within it: our own
     // table keeps two cursors of this process exclusive of each other.
     std::vector<qint64> chaves;
     chaves.reserve(ids.size());
-    QString lista = QStringLiteral("{");
-    for (const auto& t : ids) {
-        chaves.push_back(qint64(hash64(local_ + QLatin1Char('.') + t.id)));
-        if (lista.size() > 1)
-            lista += QLatin1Char(',');
-        lista += QString::number(chaves.back());
-    }
-    lista += QLatin1Char('}');
+    for (const auto& t : ids)
+        chaves.push_back(chavePg(t.id));
     QSet<qint64> negadas;
     const auto tenta = [&](const QString& chavesPedidas) {
         negadas.clear();
@@ -269,7 +279,7 @@ void Banco::travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>
         while (r.proxima())
             negadas.insert(r.valor(0).toLongLong());
     };
-    tenta(lista);
+    tenta(matrizDeChaves(chaves));
     // A station gives its record locks back in a statement of their own,
     // and many do so just after a commit, which is also what wakes a
     // station that waited on that chain's other locks and now asks for the
@@ -288,14 +298,7 @@ void Banco::travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>
                 break;
             QThread::msleep(ulong(std::min<qint64>(pausa, resta)));
             pausa = std::min(pausa * 2, 50);
-            QString outraVez = QStringLiteral("{");
-            for (const qint64 k : std::as_const(negadas)) {
-                if (outraVez.size() > 1)
-                    outraVez += QLatin1Char(',');
-                outraVez += QString::number(k);
-            }
-            outraVez += QLatin1Char('}');
-            tenta(outraVez);
+            tenta(matrizDeChaves(std::as_const(negadas)));
         }
     }
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -475,15 +478,12 @@ bool Banco::tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono)
 {
     try {
         if (!sqlite()) {
-            QString lista = QStringLiteral("{");
-            for (const auto& t : ids) {
-                if (lista.size() > 1)
-                    lista += QLatin1Char(',');
-                lista += QString::number(qint64(hash64(local_ + QLatin1Char('.') + t.id)));
-            }
-            lista += QLatin1Char('}');
+            std::vector<qint64> chaves;
+            chaves.reserve(ids.size());
+            for (const auto& t : ids)
+                chaves.push_back(chavePg(t.id));
             krav::executaDireto(*this, QStringLiteral("SELECT count(pg_advisory_unlock(u.k)) FROM unnest(?::bigint[]) AS u(k)"),
-                                {lista});
+                                {matrizDeChaves(chaves)});
             return true;
         }
         // A release waits less than other writes: it is kept and retried
@@ -602,13 +602,11 @@ void Banco::entregaAteOFimATransacao()
     // (the session holds it, so that cannot be refused) and let go by the
     // session, it is still refused to every other station until the commit
     // or rollback, which frees it with the transaction's other locks.
-    QString lista = QStringLiteral("{");
-    for (auto it = ateOFim_.cbegin(); it != ateOFim_.cend(); ++it) {
-        if (lista.size() > 1)
-            lista += QLatin1Char(',');
-        lista += QString::number(qint64(hash64(local_ + QLatin1Char('.') + it.key())));
-    }
-    lista += QLatin1Char('}');
+    std::vector<qint64> chaves;
+    chaves.reserve(size_t(ateOFim_.size()));
+    for (auto it = ateOFim_.cbegin(); it != ateOFim_.cend(); ++it)
+        chaves.push_back(chavePg(it.key()));
+    const QString lista = matrizDeChaves(chaves);
     // Only a key held again is let go; one that was not (none should be)
     // leaves them all to be given back after the end, as before.
     try {

@@ -3,6 +3,8 @@
 // again (a module's field lists, statements and table names, made at each
 // creation of the module), found by the text's address before any hash.
 
+#include "data/lugar_por_literal.h"
+
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -35,7 +37,7 @@ public:
         for (size_t k = par; k < par + 2; ++k) {
             Lembrado& l = lembrados_[k];
             if (l.endereco == p && l.texto.size() == texto.size() && !texto.isEmpty()
-                && (l.texto.constData() == texto.constData()
+                && (mesmoTextoGuardado(texto, l.texto)
                     || std::memcmp(l.texto.constData(), p, size_t(texto.size()) * sizeof(char16_t)) == 0))
                 return &l.valor;
         }
