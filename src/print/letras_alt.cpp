@@ -173,28 +173,29 @@ void daLetrasAosBotoes(QWidget* janela, QTabWidget* abas, const QString& reserva
     }
 }
 
-QWidget* alvoDaLetra(QWidget* janela, QTabWidget* abas, int tecla)
+QList<QWidget*> alvosDaLetra(QWidget* janela, QTabWidget* abas, int tecla)
 {
     const QKeySequence procurada(QKeyCombination(Qt::AltModifier, Qt::Key(tecla)));
-    auto procura = [&](QWidget* raiz, QWidget* fora) -> QWidget* {
+    auto procura = [&](QWidget* raiz, QWidget* fora) {
+        QList<QWidget*> achados;
         for (QWidget* c : raiz->findChildren<QWidget*>()) {
             if (fora && (c == fora || fora->isAncestorOf(c)))
                 continue;
             if (!c->isVisible() || !c->isEnabled())
                 continue;
             if (auto* b = qobject_cast<QAbstractButton*>(c); b && QKeySequence::mnemonic(b->text()) == procurada)
-                return b;
-            if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy() && l->buddy()->isVisible() && l->buddy()->isEnabled() &&
-                                                   QKeySequence::mnemonic(l->text()) == procurada)
-                return l->buddy();
+                achados << b;
+            else if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy() && l->buddy()->isVisible() &&
+                                                         l->buddy()->isEnabled() && QKeySequence::mnemonic(l->text()) == procurada)
+                achados << l->buddy();
         }
-        return nullptr;
+        return achados;
     };
     // The page shown first, then what the window holds beside the tabs.
     if (abas)
         if (QWidget* pagina = abas->currentWidget())
-            if (QWidget* w = procura(pagina, nullptr))
-                return w;
+            if (QList<QWidget*> achados = procura(pagina, nullptr); !achados.isEmpty())
+                return achados;
     return procura(janela, abas);
 }
 
@@ -214,17 +215,23 @@ bool trataLetraAlt(QWidget* janela, QTabWidget* abas, QObject* alvo, QEvent* e)
     const bool letra = (k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) || (k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9);
     if (!letra || (k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
         return false;
-    QWidget* destino = alvoDaLetra(janela, abas, k->key());
+    const QList<QWidget*> destinos = alvosDaLetra(janela, abas, k->key());
     if (atalho) {
-        if (!destino)
+        if (destinos.isEmpty())
             return false;
         e->accept(); // the key comes here as a key press
         return true;
     }
-    if (auto* b = qobject_cast<QAbstractButton*>(destino))
+    if (destinos.size() > 1) {
+        // A letter more than one control answers moves the focus to the
+        // next of them, round, and presses nothing: each stays in reach,
+        // Space or Enter pressing the one reached.
+        const qsizetype atual = destinos.indexOf(janela->window()->focusWidget());
+        destinos[(atual + 1) % destinos.size()]->setFocus(Qt::ShortcutFocusReason);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(destinos.value(0)))
         b->click();
-    else if (destino)
-        destino->setFocus(Qt::ShortcutFocusReason);
+    else if (!destinos.isEmpty())
+        destinos[0]->setFocus(Qt::ShortcutFocusReason);
     return true;
 }
 

@@ -42,16 +42,19 @@ QChar letraDoAtalho(const QString& legenda);
 /// letters of `reservadas` are never given.
 void daLetrasAosBotoes(QWidget* janela, QTabWidget* abas, const QString& reservadas);
 
-/// What Alt and `tecla` reach in `janela`: a button, or the box a label
-/// names, shown and enabled, on the page `abas` shows first, then outside
-/// the tabs (`abas` null: anywhere in the window).
-QWidget* alvoDaLetra(QWidget* janela, QTabWidget* abas, int tecla);
+/// What Alt and `tecla` reach in `janela`, in the order the controls were
+/// made: the buttons, and the boxes labels name, shown and enabled, on the
+/// page `abas` shows; none there, those outside the tabs (`abas` null:
+/// anywhere in the window).
+QList<QWidget*> alvosDaLetra(QWidget* janela, QTabWidget* abas, int tecla);
 
 /// The window's answer to Alt and a letter, for its application filter:
 /// the key is taken before the shortcut map when something answers it, and
 /// pressed at once (or the box focused) whatever control of `janela` has
 /// the focus, even when the window is not the active one; a letter nothing
-/// answers is not typed into the field. True when the event was taken.
+/// answers is not typed into the field. A letter several controls answer
+/// moves the focus to the next of them instead (round, from the one with
+/// the focus), pressing none. True when the event was taken.
 bool trataLetraAlt(QWidget* janela, QTabWidget* abas, QObject* alvo, QEvent* e);
 
 /// The application filter that gives `janela` that answer over `abas`

@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "data/sessao.h"
 #include "print/layouts.h"
+#include "print/letras_alt.h"
 #include "products/busca_produto.h"
 #include "products/tabelas_estoque.h"
 #include "services/permissoes.h"
@@ -62,8 +63,8 @@ TfoConsSaldosPorProduto::TfoConsSaldosPorProduto(QWidget* pai) : QDialog(pai), T
     CbOcultaCor->setObjectName(QStringLiteral("CbOcultaCor"));
     CbOcultaTamanhos = new QCheckBox(QStringLiteral("Ocultar tamanhos"), this);
     CbOcultaTamanhos->setObjectName(QStringLiteral("CbOcultaTamanhos"));
-    BotaoOk = new QPushButton(QStringLiteral("OK"), this);
-    BotaoFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    BotaoOk = new QPushButton(QStringLiteral("&OK"), this);
+    BotaoFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     g->addWidget(lbMes, 2, 0);
     g->addWidget(EdMesAno, 2, 1);
     g->addWidget(CbTodasLojas, 2, 2);
@@ -91,6 +92,7 @@ TfoConsSaldosPorProduto::TfoConsSaldosPorProduto(QWidget* pai) : QDialog(pai), T
         && TemPermissaoAtual(QStringLiteral("AcessoCnsSldProdTodasLjs"), false);
     CbTodasLojas->setHidden(!oferece);
     ConfiguraPosicaoForm(objectName(), *this, {CbTodasLojas, CbOcultaCor, CbOcultaTamanhos});
+    letras_.reset(respondeLetrasAlt(this, nullptr));
     aplicaOcultos();
 }
 

@@ -7,6 +7,7 @@
 #include "products/saldos_por_produto.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -47,6 +48,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    std::unique_ptr<QObject> letras_; ///< the answer to Alt and a button's letter
 };
 
 } // namespace krav

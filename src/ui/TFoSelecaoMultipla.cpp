@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "print/layouts.h"
+#include "print/letras_alt.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 #include "ui/titulos_amarelos.h"
@@ -58,7 +59,7 @@ TFoSelecaoMultipla::TFoSelecaoMultipla(SelecaoMultiplaLogica& logica, QWidget* p
     CbxFtLogico = new QComboBox(this);
     CbxFtLogico->addItems({QStringLiteral("Iniciando"), QStringLiteral("Contendo")});
     CbxFtLogico->setCurrentText(l_.CbxFtLogico);
-    BtnLocaliza = botao(QStringLiteral("  Localizar"), QString(), this);
+    BtnLocaliza = botao(QStringLiteral("  &Localizar"), QString(), this);
     auto* busca = new QHBoxLayout;
     busca->addWidget(new QLabel(QStringLiteral("Pesquisar Em"), this));
     busca->addWidget(CbxCampoPesquisa);
@@ -130,6 +131,7 @@ TFoSelecaoMultipla::TFoSelecaoMultipla(SelecaoMultiplaLogica& logica, QWidget* p
     connect(DBGrid2, &QTableWidget::cellDoubleClicked, this, &TFoSelecaoMultipla::BtnDelClick);
 
     ConfiguraPosicaoForm(QStringLiteral("FoSelecaoMultipla"), *this);
+    letras_.reset(respondeLetrasAlt(this, nullptr));
     mostraEstado();
 }
 

@@ -6,6 +6,7 @@
 #include "print/selecao_multipla.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -69,6 +70,7 @@ private:
 
     SelecaoMultiplaLogica& l_;
     QString resultado_;
+    std::unique_ptr<QObject> letras_; ///< the answer to Alt and a button's letter
 };
 
 /// Opens the lookup over the list the fragments describe (see

@@ -1055,19 +1055,40 @@ TEST_P(JanelaFaturaTela, EscapeNoCabecalhoNaoDesfazODocumento)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_P(JanelaFaturaTela, BotoesDasAbasDoItemComLetrasProprias)
+TEST_P(JanelaFaturaTela, BotoesDasAbasComLetrasProprias)
 {
-    // Every button the item list and the item tab show answers Alt and a
-    // letter no other button shown with it (nor the menu strip) takes, and
-    // the letter does what the button does, wherever the keyboard stands.
+    // Every button a tab shows answers Alt and a letter no other button
+    // shown with it (nor the menu strip) takes, and the letter does what the
+    // button does, wherever the keyboard stands. The list's NF-e row holds
+    // more buttons than its captions have letters left: those share theirs,
+    // Alt going from one to the next.
     auto* w = new TfoMovFatura(DMMovPed());
     w->show();
     QApplication::setActiveWindow(w);
     vaiPara(120); // no items, no customs expense
-    for (const char* aba : {"Lista Itens", "Itens"}) {
-        w->mostraAbas({QString::fromUtf8(aba)}, QString::fromUtf8(aba));
+    struct Aba {
+        const char* aba;
+        bool filtroAberto;
+        const char* partilhadas;
+    };
+    const Aba abas[] = {
+        {"Lista", false, "nezg"}, {"Lista", true, "nezg"}, {"Lista Itens", false, ""},
+        {"Itens", false, ""},     {"Observações", false, ""},
+    };
+    for (const Aba& a : abas) {
+        w->mostraAbas({QString::fromUtf8(a.aba)}, QString::fromUtf8(a.aba));
         QApplication::processEvents();
-        EXPECT_EQ(teste::faltasDeLetras(w), QStringList()) << aba;
+        if (a.filtroAberto) {
+            w->lista->DbGrid_foMovFatura->setFocus();
+            teste::apertaLetra(w->Label160);
+            EXPECT_TRUE(w->EfD1->isVisible());
+        }
+        EXPECT_EQ(teste::faltasDeLetras(w, QStringLiteral("m"), QString::fromLatin1(a.partilhadas)), QStringList())
+            << a.aba << " " << a.filtroAberto;
+        if (a.filtroAberto) {
+            teste::apertaLetra(w->BotaoOcultarFiltro);
+            EXPECT_FALSE(w->EfD1->isVisible());
+        }
     }
     struct Caso {
         const char* aba;

@@ -6,6 +6,8 @@
 #include "products/TfoConsSaldosPorProduto.h"
 #include "products/busca_produto.h"
 #include "products/tabelas_produtos.h"
+#include "support/letras_teste.h"
+#include "ui/grade_dados.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -165,7 +167,13 @@ TEST_P(SaldosProduto, TelaUmaColunaNomeLojaEUsuarioSemAcesso)
     EXPECT_TRUE(tela.CbTodasLojas->isHidden());
     tela.posiciona(200, "03/2024");
     tela.BotaoOkClick();
-    tela.BotaoOkClick();
+    // "OK" again, and "Fechar", by their Alt letters from the product list.
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    QApplication::processEvents();
+    EXPECT_EQ(teste::faltasDeLetras(&tela), QStringList());
+    tela.DbgProdutos->setFocus();
+    teste::apertaLetra(tela.BotaoOk);
     EXPECT_EQ(tela.GradeSaldos->columnCount(), 23);
     EXPECT_EQ(tela.GradeSaldos->horizontalHeaderItem(22)->text(), "Nome Loja");
     EXPECT_EQ(tela.GradeSaldos->horizontalHeaderItem(2)->text(), "Qtd");
@@ -175,6 +183,8 @@ TEST_P(SaldosProduto, TelaUmaColunaNomeLojaEUsuarioSemAcesso)
     EXPECT_FALSE(tela.GradeSaldos->isColumnHidden(2));
     EXPECT_TRUE(tela.GradeSaldos->isColumnHidden(3));
     EXPECT_FALSE(tela.GradeSaldos->isColumnHidden(22));
+    teste::apertaLetra(tela.BotaoFechar);
+    EXPECT_FALSE(tela.isVisible());
 }
 
 KRAV_NOS_DOIS_MOTORES(SaldosProduto);

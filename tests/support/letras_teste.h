@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -18,9 +19,12 @@
 namespace krav::teste {
 
 /// The faults of the letters of the buttons shown under `raiz`: a caption
-/// with a letter or digit and no Alt letter, a letter two buttons share,
-/// a letter of `reservadas` (the menu strip's) taken. Empty when sound.
-inline QStringList faltasDeLetras(QWidget* raiz, const QString& reservadas = QStringLiteral("m"))
+/// with a letter or digit and no Alt letter (but one naming its key), a letter two buttons share
+/// (but those of `partilhadas`, where the buttons outnumber the letters
+/// their captions hold and Alt moves between them), a letter of
+/// `reservadas` (the menu strip's) taken. Empty when sound.
+inline QStringList faltasDeLetras(QWidget* raiz, const QString& reservadas = QStringLiteral("m"),
+                                  const QString& partilhadas = QString())
 {
     QStringList faltas;
     QHash<QChar, QString> dono;
@@ -29,6 +33,10 @@ inline QStringList faltasDeLetras(QWidget* raiz, const QString& reservadas = QSt
             continue;
         const QString texto = b->text();
         const QChar l = letraDoAtalho(texto);
+        // A caption that names a key ("F3", "Esc") is that key's button.
+        const QKeySequence tecla(texto.trimmed());
+        if (l.isNull() && tecla.count() == 1 && tecla[0].key() >= Qt::Key_Escape && tecla[0].key() <= Qt::Key_F35)
+            continue;
         if (l.isNull()) {
             if (std::any_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
                 faltas << QStringLiteral("sem letra: ") + texto;
@@ -36,7 +44,7 @@ inline QStringList faltasDeLetras(QWidget* raiz, const QString& reservadas = QSt
         }
         if (reservadas.contains(l))
             faltas << QStringLiteral("letra reservada: ") + texto;
-        if (dono.contains(l))
+        if (dono.contains(l) && !partilhadas.contains(l))
             faltas << QStringLiteral("mesma letra: ") + dono.value(l) + QStringLiteral(" / ") + texto;
         dono.insert(l, texto);
     }

@@ -94,4 +94,40 @@ TEST(LetrasAlt, BotoesDaJanelaSemLetraRepetida)
     EXPECT_EQ(incluiFora, 1);
 }
 
+// More buttons than their captions have letters: Alt and a letter two of
+// them share takes the focus from one to the other, round, and presses
+// neither; a disabled one is passed by, and a letter left to one presses it.
+TEST(LetrasAlt, LetraPartilhadaLevaOFocoDeUmBotaoAoOutro)
+{
+    QWidget janela;
+    auto* caixa = new QLineEdit(&janela);
+    auto* linha = new QHBoxLayout(&janela);
+    linha->addWidget(caixa);
+    QList<QPushButton*> b;
+    int cliques = 0;
+    for (const char* t : {"&Gerar NF-e", "&Gerar CC-e", "&Gerar Boleto"}) {
+        b << new QPushButton(QString::fromUtf8(t), &janela);
+        linha->addWidget(b.back());
+        QObject::connect(b.back(), &QPushButton::clicked, [&] { ++cliques; });
+    }
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QApplication::processEvents();
+    std::unique_ptr<QObject> filtro(respondeLetrasAlt(&janela, nullptr));
+    caixa->setFocus();
+    const QList<QPushButton*> esperado{b[0], b[1], b[2], b[0]};
+    for (QPushButton* e : esperado) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), e) << e->text().toStdString();
+    }
+    EXPECT_EQ(cliques, 0);
+    EXPECT_TRUE(caixa->text().isEmpty());
+    b[1]->setEnabled(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), b[2]);
+    b[0]->setEnabled(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(cliques, 1); // the one left is pressed
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
+#include "support/letras_teste.h"
 #include "ui/TFoSelecaoMultipla.h"
 #include "ui/grade_dados.h"
 
@@ -210,7 +211,12 @@ TEST_F(SelecaoMultipla, ColunasDimensionadasSobOsTitulos)
         padrao = h->defaultSectionSize();
         h->resizeSection(1, 333);
         d.EditLocaliza->setText("CA");
-        d.BtnLocaliza->click();
+        // "Localizar" by its Alt letter from the list; F3 and Esc are their keys'.
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(teste::faltasDeLetras(&d), QStringList());
+        d.DbgLista->setFocus();
+        teste::apertaLetra(d.BtnLocaliza);
         EXPECT_EQ(d.DbgLista->modelo().rowCount(), 2);
         aposPesquisa = h->sectionSize(1);
         return 0;

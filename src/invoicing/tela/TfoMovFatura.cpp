@@ -296,7 +296,7 @@ QWidget* TfoMovFatura::montaLista()
     BotaoAtualizar = botao(p, QStringLiteral("BotaoAtualizar"), QStringLiteral("A&tualizar"));
     BotaoListar = botao(p, QStringLiteral("BotaoListar"), QStringLiteral("&Listar"));
     BotaoListar->setToolTip(QStringLiteral("Permite imprimir a lista de notas desta consulta"));
-    BotaoAjuda = botao(p, QStringLiteral("BotaoAjuda"), QStringLiteral("Aj&uda"));
+    BotaoAjuda = botao(p, QStringLiteral("BotaoAjuda"), QStringLiteral("A&juda"));
     BotaoFechar = botao(p, QStringLiteral("BotaoFechar"), QStringLiteral("&Fechar"));
     for (QPushButton* b : {BotaoIncluir, BotaoAlterar, BotaoExcluir, BotaoImprimir, BotaoConsultar, BotaoAtualizar, BotaoListar,
                            BotaoAjuda, BotaoFechar})
@@ -306,7 +306,7 @@ QWidget* TfoMovFatura::montaLista()
     // The electronic-invoice panel: its buttons run the NF-e area's actions;
     // an action not plugged in leaves its button disabled.
     auto* nfe = new QHBoxLayout;
-    Image1 = botao(p, QStringLiteral("Image1"), QStringLiteral("NF-e"));
+    Image1 = botao(p, QStringLiteral("Image1"), QStringLiteral("&NF-e"));
     Image1->setEnabled(bool(acoesNfeFatura().ProgramaNfe));
     connect(Image1, &QPushButton::clicked, this, [this] {
         if (acoesNfeFatura().ProgramaNfe)
@@ -331,7 +331,7 @@ QWidget* TfoMovFatura::montaLista()
     auto* f = new QGridLayout(PFiltros);
     f->setContentsMargins(4, 0, 4, 2);
     f->setVerticalSpacing(2);
-    Label160 = new QPushButton(QStringLiteral(" + Mais opções de filtros..."), PFiltros);
+    Label160 = new QPushButton(QStringLiteral(" + Mai&s opções de filtros..."), PFiltros);
     Label160->setObjectName(QStringLiteral("Label160"));
     Label160->setFlat(true);
     Label160->setCursor(Qt::PointingHandCursor);
@@ -365,9 +365,9 @@ QWidget* TfoMovFatura::montaLista()
     ChkSomenteExibirEletronicas->setObjectName(QStringLiteral("ChkSomenteExibirEletronicas"));
     BotaoPesquisaCliente = botao(PFiltros, QStringLiteral("BotaoPesquisaCliente"), QStringLiteral("..."));
     BotaoPesquisaCliente->setMaximumWidth(30);
-    BotaoFiltrar = botao(PFiltros, QStringLiteral("BotaoFiltrar"), QStringLiteral("  Filtrar"));
-    BotaoLimpaFiltros = botao(PFiltros, QStringLiteral("BotaoLimpaFiltros"), QStringLiteral("  Limpar Filtro"));
-    BotaoOcultarFiltro = botao(PFiltros, QStringLiteral("BotaoOcultarFiltro"), QStringLiteral("  Ocultar"));
+    BotaoFiltrar = botao(PFiltros, QStringLiteral("BotaoFiltrar"), QStringLiteral("  Filt&rar"));
+    BotaoLimpaFiltros = botao(PFiltros, QStringLiteral("BotaoLimpaFiltros"), QStringLiteral("  Limpar Filtr&o"));
+    BotaoOcultarFiltro = botao(PFiltros, QStringLiteral("BotaoOcultarFiltro"), QStringLiteral("  Oc&ultar"));
 
     auto* l1 = new QHBoxLayout;
     l1->addWidget(rotulo(QStringLiteral("Período de emissão :")));

@@ -312,7 +312,7 @@ void TfoMovFatura::montaBotoesExtras()
         InformaTxtManual_Memo->setObjectName(QStringLiteral("InformaTxtManual_Memo"));
         InformaTxtManual_Memo->setTabChangesFocus(true);
         InformaTxtManual_Memo->setMaximumHeight(90);
-        JvXPButton6 = botaoExtra(g, "JvXPButton6", QStringLiteral("Insere Carimbo"),
+        JvXPButton6 = botaoExtra(g, "JvXPButton6", QStringLiteral("Insere &Carimbo"),
                                  QStringLiteral("Permite ao usuário inserir um carimbo (texto pré definido)"));
         l->addWidget(InformaTxtManual_Memo);
         l->addWidget(JvXPButton6, 0, Qt::AlignLeft);

@@ -12,16 +12,16 @@ const std::vector<ControleNfe>& botoesNfe()
 {
     using A = AcoesNfeFatura;
     static const std::vector<ControleNfe> b{
-        {"btnGerarNfe", u"Gerar NF-e", &A::GerarNfe},
-        {"btnConsultaNfe", u"Consulta NF-e", &A::ConsultaNfe},
-        {"btnImprimeDanfeNfe", u"Imprime Danfe", &A::ImprimeDanfe},
-        {"btnEnviarEmailNfe", u"Enviar por Email", &A::EnviarEmail},
-        {"btnBuscaAutUsoNfe", u"Autorização de Uso", &A::BuscaAutUso},
-        {"btnSincronizarNfe", u"Sincronizar NF-e", &A::Sincronizar},
-        {"btnInutilizaNumNfe", u"Inutiliza Num. NF-e", &A::InutilizaNumeros},
-        {"btnAnularCancelarNfe", u"Anular / Cancelar", &A::AnularCancelar},
-        {"BotaoEstornoNFe", u"Estorno NF-e", &A::EstornoNfe},
-        {"JvXPButton2", u"Gerar CC-e", &A::GerarCCe},
+        {"btnGerarNfe", u"&Gerar NF-e", &A::GerarNfe},
+        {"btnConsultaNfe", u"Consulta NF-&e", &A::ConsultaNfe},
+        {"btnImprimeDanfeNfe", u"Imprime &Danfe", &A::ImprimeDanfe},
+        {"btnEnviarEmailNfe", u"En&viar por Email", &A::EnviarEmail},
+        {"btnBuscaAutUsoNfe", u"Autori&zação de Uso", &A::BuscaAutUso},
+        {"btnSincronizarNfe", u"Sincroni&zar NF-e", &A::Sincronizar},
+        {"btnInutilizaNumNfe", u"Inutiliza &Num. NF-e", &A::InutilizaNumeros},
+        {"btnAnularCancelarNfe", u"A&nular / Cancelar", &A::AnularCancelar},
+        {"BotaoEstornoNFe", u"&Estorno NF-e", &A::EstornoNfe},
+        {"JvXPButton2", u"&Gerar CC-e", &A::GerarCCe},
     };
     return b;
 }
