@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -12,14 +13,18 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace krav {
@@ -238,11 +243,84 @@ QMetaProperty propriedadeDoUsuario(const QWidget& w)
 
 } // namespace
 
+QRect abaixoDaFaixaDeMenu(const QRect& faixa, const QSize& tamanho, const QSize& minimo, const QRect& tela)
+{
+    const int largura = std::min(tamanho.width(), std::max(minimo.width(), tela.width()));
+    const int topo = std::max(faixa.bottom() + 1, tela.top());
+    const int altura = std::min(tamanho.height(), std::max(minimo.height(), tela.bottom() + 1 - topo));
+    const int x = std::clamp(faixa.left(), tela.left(), std::max(tela.left(), tela.right() + 1 - largura));
+    const int y = std::max(tela.top(), std::min(topo, tela.bottom() + 1 - altura));
+    return QRect(x, y, largura, altura);
+}
+
+namespace {
+
+// A frame off the screen: its corner, or an edge past one it could be
+// kept within (a window whose least size is wider or taller than the
+// screen cannot help passing it).
+bool saiDaTela(const QRect& q, const QSize& minimo, const QRect& tela)
+{
+    return !tela.contains(q.topLeft()) || (q.right() > tela.right() && minimo.width() <= tela.width()) ||
+           (q.bottom() > tela.bottom() && minimo.height() <= tela.height());
+}
+
+} // namespace
+
+std::optional<QRect> lugarAoAbrir(const std::optional<QRect>& posta, const QSize& quadro, const QSize& minimo,
+                                  const std::optional<QRect>& faixa, const QRect& tela)
+{
+    if (posta ? !saiDaTela(*posta, minimo, tela) : !faixa)
+        return std::nullopt;
+    return abaixoDaFaixaDeMenu(faixa.value_or(QRect(tela.topLeft(), QSize())), posta ? posta->size() : quadro, minimo, tela);
+}
+
+namespace {
+
+// The program's menu strip: the main window with a menu bar shown.
+const QMainWindow* faixaDeMenu(const QWidget& exceto)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (const auto* m = qobject_cast<const QMainWindow*>(w);
+            m && m != &exceto && m->isVisible() && m->menuWidget() && m->menuWidget()->isVisible())
+            return m;
+    return nullptr;
+}
+
+} // namespace
+
+void colocaNaTela(QWidget& form)
+{
+    if (!form.isWindow() || (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMainWindow* faixa = faixaDeMenu(form);
+    // With no strip to keep clear, where the window stands now is its place.
+    const bool posta = form.testAttribute(Qt::WA_Moved) || !faixa;
+    if (!posta && qobject_cast<QDialog*>(&form) && form.parentWidget())
+        return;
+    const QScreen* tela = faixa ? faixa->screen() : form.screen();
+    if (!tela)
+        return;
+    const QRect quadro = form.frameGeometry();
+    const std::optional<QRect> lugar =
+        lugarAoAbrir(posta ? std::optional<QRect>(quadro) : std::nullopt, quadro.size(),
+                     form.minimumSizeHint().expandedTo(form.minimumSize()),
+                     faixa ? std::optional<QRect>(faixa->frameGeometry()) : std::nullopt, tela->availableGeometry());
+    if (!lugar)
+        return;
+    // The frame's place and the window's own size, title bar aside; a size
+    // that fits is not set (a screen sizes itself at its show unless resized).
+    form.move(lugar->topLeft());
+    if (lugar->size() != quadro.size())
+        form.resize(lugar->size() - (quadro.size() - form.size()));
+}
+
 void RestauraPosicaoForm(const QString& nomeForm, QWidget& form, const QList<QWidget*>& guardados)
 {
     const QString arquivo = arquivoForm(nomeForm);
-    if (!QFileInfo(arquivo).isFile())
+    if (!QFileInfo(arquivo).isFile()) {
+        colocaNaTela(form);
         return;
+    }
     QSettings s(arquivo, QSettings::IniFormat);
     s.beginGroup(nomeForm);
     bool okX = false, okY = false, okL = false, okA = false;
@@ -265,6 +343,7 @@ void RestauraPosicaoForm(const QString& nomeForm, QWidget& form, const QList<QWi
             p.write(w, s.value(w->objectName()));
     }
     s.endGroup();
+    colocaNaTela(form);
 }
 
 void SalvaPosicaoForm(const QString& nomeForm, const QWidget& form, const QList<QWidget*>& guardados)

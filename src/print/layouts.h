@@ -18,6 +18,8 @@
 // header answers it for PapelNomeCampo, or else its title stands for it.
 
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -74,10 +76,30 @@ std::optional<ColunasGrid> leColunas(const QString& arquivo);
 /// Points the window at "<DiretorioIni>/<nomeForm>.ini", restores its
 /// placement and the values of `guardados` (each control's user property,
 /// keyed by its objectName), and has both written back whenever the window
-/// is hidden or closed.
+/// is hidden or closed. A window with no placement stored, or one that
+/// falls off the screen, goes below the menu strip (`colocaNaTela`).
 void ConfiguraPosicaoForm(const QString& nomeForm, QWidget& form, const QList<QWidget*>& guardados = {});
 void RestauraPosicaoForm(const QString& nomeForm, QWidget& form, const QList<QWidget*>& guardados = {});
 void SalvaPosicaoForm(const QString& nomeForm, const QWidget& form, const QList<QWidget*>& guardados = {});
+
+/// Where a window of `tamanho` goes so the menu strip (`faixa`, its frame)
+/// stays in sight: just below it, at its left, inside `tela`; shorter or
+/// narrower where it would not fit, down to `minimo`, and only then moved
+/// up over the strip.
+QRect abaixoDaFaixaDeMenu(const QRect& faixa, const QSize& tamanho, const QSize& minimo, const QRect& tela);
+/// The frame a window opening on `tela` takes, or nothing where it stays as
+/// it is: a placement `posta` (stored, or given by the screen) on the
+/// screen stays; one falling off it (its corner off, or an edge past one
+/// its least size `minimo` could keep within), or none while the menu strip
+/// `faixa` is shown, goes below the strip (none shown: the screen's top),
+/// at the placement's size or else the window's frame `quadro`.
+std::optional<QRect> lugarAoAbrir(const std::optional<QRect>& posta, const QSize& quadro, const QSize& minimo,
+                                  const std::optional<QRect>& faixa, const QRect& tela);
+/// Applies `lugarAoAbrir` to `form` over the program's menu strip (the shown
+/// main window with a menu bar): a window moved before (a placement
+/// restored, or its own), or any while no strip is shown, counts as placed; a dialog of a parent never moved
+/// is left to be centred over it; a maximized window stays.
+void colocaNaTela(QWidget& form);
 
 // ---- grids ---------------------------------------------------------------
 

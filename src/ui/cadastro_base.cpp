@@ -897,9 +897,9 @@ void FormCadastro::cabeNaTela()
         s += QSize(std::max(0, maior.width() - mostrada.width()), std::max(0, maior.height() - mostrada.height()));
     }
     resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
-    // Placed for its smaller size before the show: keep it on the screen.
-    move(std::clamp(x(), livre.left(), std::max(livre.left(), livre.right() - width())),
-         std::clamp(y(), livre.top(), std::max(livre.top(), livre.bottom() - height())));
+    // Placed for its smaller size before the show: placed again for this
+    // one (below the menu strip when nothing placed it or it falls off).
+    colocaNaTela(*this);
 }
 
 void FormCadastro::fecha()

@@ -13,8 +13,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMainWindow>
-#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -171,48 +169,7 @@ void JanelaDocumento::registraGrade(QTableView* grade, const std::function<void(
     }
 }
 
-QRect abaixoDaFaixaDeMenu(const QRect& faixa, const QSize& tamanho, const QSize& minimo, const QRect& tela)
-{
-    const int largura = std::min(tamanho.width(), std::max(minimo.width(), tela.width()));
-    const int topo = std::max(faixa.bottom() + 1, tela.top());
-    const int altura = std::min(tamanho.height(), std::max(minimo.height(), tela.bottom() + 1 - topo));
-    const int x = std::clamp(faixa.left(), tela.left(), std::max(tela.left(), tela.right() + 1 - largura));
-    const int y = std::max(tela.top(), std::min(topo, tela.bottom() + 1 - altura));
-    return QRect(x, y, largura, altura);
-}
-
-namespace {
-
-// The program's menu strip: the main window with a menu bar shown.
-const QMainWindow* faixaDeMenu(const QWidget& exceto)
-{
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (const auto* m = qobject_cast<const QMainWindow*>(w);
-            m && m != &exceto && m->isVisible() && m->menuWidget() && m->menuWidget()->isVisible())
-            return m;
-    return nullptr;
-}
-
-} // namespace
-
-void JanelaDocumento::guardaPosicao(const QList<QWidget*>& guardados)
-{
-    ConfiguraPosicaoForm(nomeForm_, *this, guardados);
-    // Left at the screen's corner, or kept there by a file an older station
-    // wrote, the window covered the menu strip and the clerk's way to the
-    // other screens; below it, the strip's menus stay in sight.
-    const QMainWindow* faixa = faixaDeMenu(*this);
-    if (!faixa || (windowState() & Qt::WindowMaximized) || !frameGeometry().intersects(faixa->frameGeometry()))
-        return;
-    const QScreen* tela = faixa->screen();
-    if (!tela)
-        return;
-    const QRect lugar = abaixoDaFaixaDeMenu(faixa->frameGeometry(), frameGeometry().size(), minimumSizeHint(),
-                                            tela->availableGeometry());
-    // The frame's place and the window's own size, title bar aside.
-    move(lugar.topLeft());
-    resize(lugar.size() - (frameGeometry().size() - size()));
-}
+void JanelaDocumento::guardaPosicao(const QList<QWidget*>& guardados) { ConfiguraPosicaoForm(nomeForm_, *this, guardados); }
 
 void JanelaDocumento::closeEvent(QCloseEvent* e)
 {

@@ -12,8 +12,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QRect>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,12 +22,6 @@ class QTabWidget;
 class QTableView;
 
 namespace krav {
-
-/// Where a document window of `tamanho` goes so the menu strip (`faixa`,
-/// its frame) stays in sight: just below it, at its left, inside `tela`;
-/// shorter or narrower where it would not fit, down to `minimo`, and only
-/// then moved up over the strip.
-QRect abaixoDaFaixaDeMenu(const QRect& faixa, const QSize& tamanho, const QSize& minimo, const QRect& tela);
 
 class JanelaDocumento : public QWidget {
 public:
@@ -64,8 +56,8 @@ public:
     void registraGrade(QTableView* grade, const std::function<void(int coluna)>& pesquisa = {});
     const QList<QTableView*>& grades() const { return grades_; }
 
-    /// Placement and the values of `guardados` restored now and kept; a
-    /// window that would cover the menu strip goes just below it.
+    /// Placement and the values of `guardados` restored now and kept
+    /// (`ConfiguraPosicaoForm`: with none stored, just below the menu strip).
     void guardaPosicao(const QList<QWidget*>& guardados = {});
 
 protected:

@@ -830,8 +830,8 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
 }
 
 // The window opens just below the menu strip, inside the screen with every
-// button of its list in it, also where a station's file kept it at the
-// screen's corner; installation 7 keeps its own place (top 50, left 0).
+// button of its list in it, when the station has no place kept for it;
+// installation 7 keeps its own place (top 50, left 0).
 TEST_P(JanelaFaturaTela, AbreAbaixoDaFaixaDeMenu)
 {
     QMainWindow faixa;
@@ -839,10 +839,7 @@ TEST_P(JanelaFaturaTela, AbreAbaixoDaFaixaDeMenu)
     faixa.setGeometry(0, 0, 800, 55);
     faixa.show();
     const QRect livre = faixa.screen()->availableGeometry();
-    QWidget canto;
-    canto.setGeometry(0, 0, 1340, 700);
-    SalvaPosicaoForm(QStringLiteral("foMovFatura"), canto); // an older station's place
-    // The first opening finds the corner file, the second its own place as
+    // The first opening finds no place kept, the second its own place as
     // the first kept it. The offscreen screen is narrower than the window:
     // only its height is checked against it.
     int vez = 0;

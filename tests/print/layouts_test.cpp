@@ -14,11 +14,15 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -129,11 +133,26 @@ TEST_F(Layouts, SeletorDeColunasExigeUmaColuna)
 
 TEST_F(Layouts, PosicaoDaJanelaEValoresGuardadosVoltamNaProximaAbertura)
 {
+    // With the menu strip shown: a window with nothing stored opens below
+    // it, a dialog of a parent is left to be centred over it, and the place
+    // the clerk gave (over the strip here) comes back as given.
+    QMainWindow faixa;
+    faixa.menuBar()->addMenu(QStringLiteral("Cadastros"));
+    faixa.setGeometry(0, 0, 700, 55);
+    faixa.show();
+    QApplication::processEvents();
+    {
+        QDialog dialogo(&faixa);
+        ConfiguraPosicaoForm("FoDialogo", dialogo);
+        EXPECT_FALSE(dialogo.testAttribute(Qt::WA_Moved));
+    }
     {
         QWidget form;
         auto* edit = new QLineEdit(&form);
         edit->setObjectName("EditDe");
+        form.resize(320, 210);
         ConfiguraPosicaoForm("FoConsulta", form, {edit});
+        EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(0, faixa.frameGeometry().bottom() + 1));
         form.setGeometry(40, 50, 320, 210);
         edit->setText("01/11/2023");
         form.show();
@@ -148,6 +167,40 @@ TEST_F(Layouts, PosicaoDaJanelaEValoresGuardadosVoltamNaProximaAbertura)
     QApplication::processEvents();
     EXPECT_EQ(form.geometry(), QRect(40, 50, 320, 210));
     EXPECT_TRUE(QFile::exists(inst.pastaEstacao() + "/ini/FoConsulta.ini"));
+}
+
+// Where a window opens at 1366x768 under a 55-pixel menu strip: a placement
+// on the screen stays as it was kept (over the strip too, or past an edge
+// the window's least size passes anyway); none, or one falling off the
+// screen, goes below the strip, shorter down to the
+// window's least size where the room below is less, and only then over it;
+// with no strip shown and nothing kept the window is left where it is.
+TEST(PosicaoAoAbrir, AbaixoDaFaixaSoSemLugarOuForaDaTela)
+{
+    const QRect tela(0, 0, 1366, 768), faixa(0, 0, 800, 55);
+    const QSize quadro(1000, 600), minimo(900, 500);
+    struct Caso {
+        const char* nome;
+        std::optional<QRect> posta;
+        QSize quadro, minimo;
+        std::optional<QRect> faixa;
+        std::optional<QRect> esperado;
+    };
+    const Caso casos[] = {
+        {"nada guardado", std::nullopt, quadro, minimo, faixa, QRect(0, 55, 1000, 600)},
+        {"nada guardado nem faixa", std::nullopt, quadro, minimo, std::nullopt, std::nullopt},
+        {"guardada na tela", QRect(200, 100, 1000, 600), quadro, minimo, faixa, std::nullopt},
+        {"guardada sobre a faixa", QRect(0, 0, 1000, 600), quadro, minimo, faixa, std::nullopt},
+        {"guardada em outra tela", QRect(1600, 100, 1000, 600), quadro, minimo, faixa, QRect(0, 55, 1000, 600)},
+        {"guardada saindo por baixo", QRect(100, 500, 1000, 600), quadro, minimo, faixa, QRect(0, 55, 1000, 600)},
+        {"fora da tela sem faixa", QRect(-1200, 0, 1000, 600), quadro, minimo, std::nullopt, QRect(0, 0, 1000, 600)},
+        {"tela menor que a janela", std::nullopt, QSize(1500, 900), minimo, faixa, QRect(0, 55, 1366, 713)},
+        {"guardada mais larga que a tela e o mínimo", QRect(30, 90, 1500, 600), quadro, QSize(1400, 500), faixa,
+         std::nullopt},
+        {"nem o mínimo cabe abaixo", std::nullopt, QSize(1500, 900), QSize(1400, 740), faixa, QRect(0, 28, 1400, 740)},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(lugarAoAbrir(c.posta, c.quadro, c.minimo, c.faixa, tela), c.esperado) << c.nome;
 }
 
 // Where windows have frames, a placement written from the inner corner and

@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -205,13 +207,19 @@ TEST_P(Filial, LinhaPresaEmOutraEstacaoPerguntaEDesistirFechaSemPrenderNada)
 TEST_P(Filial, JanelaCabeNaTelaComPaginasQueRolam)
 {
     teste::gravaLinha("Filial2", {{"Filial", 1}, {"Nire", "4321"}});
+    // Sized at its show, the screen is placed for that size below the menu
+    // strip, not pulled back over it to fit.
+    QMainWindow faixa;
+    faixa.menuBar()->addMenu(QStringLiteral("Cadastros"));
+    faixa.setGeometry(0, 0, 700, 55);
+    faixa.show();
     TFoCadFilial tela;
     tela.filial().autorizaSenha = [](int) { return true; };
     tela.show();
     ASSERT_TRUE(tela.filial().editando());
     const QRect livre = tela.screen()->availableGeometry();
     EXPECT_LE(tela.frameGeometry().height(), livre.height());
-    EXPECT_GE(tela.geometry().top(), livre.top());
+    EXPECT_GT(tela.frameGeometry().top(), faixa.frameGeometry().bottom());
     EXPECT_LE(tela.geometry().bottom(), livre.bottom());
     EXPECT_GE(tela.height(), livre.height() * 2 / 3);
     auto* area = tela.findChild<QScrollArea*>("Rolagem_Cadastro");
