@@ -605,6 +605,47 @@ QString textoFixo(bool negativo, const char* digitos, int nDigitos, int expoente
 namespace {
 constexpr int kCurtaZero = -2;
 
+// `u` written with its last `casas` digits as decimals (no trailing zero
+// among them), at the end of `b`; returns where the text starts.
+int escreveComCasas(quint64 u, int casas, bool negativo, char16_t (&b)[40])
+{
+    int k = int(std::size(b));
+    if (casas > 0) {
+        for (int j = 0; j < casas; ++j, u /= 10)
+            b[--k] = char16_t(u'0' + u % 10);
+        b[--k] = SeparadorDecimal;
+    }
+    k = int(escreveDigitos(u, b + k) - b);
+    if (negativo)
+        b[--k] = u'-';
+    return k;
+}
+
+// formaCurta's first step and most common case (money, quantities): `a`
+// (below 1E11) is exactly the nearest double to a whole number of
+// ten-thousandths, that number rounded half to even as nearbyint does,
+// without the library call. -1 when `a` is of no such kind (the next steps
+// try more decimals).
+int formaQuatroCasas(double valor, double a, char16_t (&b)[40])
+{
+    const double x = a * 1e4;
+    quint64 u = quint64(x);
+    // below 2^53: the whole part and the rest are exact
+    const double resto = x - double(u);
+    if (resto > 0.5 || (resto == 0.5 && (u & 1)))
+        ++u;
+    if (double(u) >= 1e15 || double(u) / 1e4 != a)
+        return -1;
+    if (u == 0)
+        return kCurtaZero;
+    int casas = 4;
+    while (casas > 0 && u % 10 == 0) {
+        u /= 10;
+        --casas;
+    }
+    return escreveComCasas(u, casas, valor < 0, b);
+}
+
 // The text of a value that is the nearest double to a decimal of at most
 // 15 digits (money and quantities with four decimals, most others with a
 // few more): that decimal's digits, which 15 significant digits give back
@@ -616,13 +657,14 @@ int formaCurta(double valor, char16_t (&b)[40])
     const double a = std::fabs(valor);
     if (a >= 1e11)
         return -1;
+    if (const int k = formaQuatroCasas(valor, a, b); k >= 0 || k == kCurtaZero)
+        return k;
     quint64 u = 0;
     int casas = 0;
-    if (!escalaDecimal(a, 4, 15, u, casas))
+    if (!escalaDecimal(a, 5, 15, u, casas))
         return -1;
     if (u == 0)
         return kCurtaZero;
-    int k = int(std::size(b));
     int n = casas;
     while (n > 0 && u % 10 == 0) {
         u /= 10;
@@ -634,15 +676,7 @@ int formaCurta(double valor, char16_t (&b)[40])
         ++inteiros;
     if (inteiros - n < -4)
         return -1;
-    if (n > 0) {
-        for (int j = 0; j < n; ++j, u /= 10)
-            b[--k] = char16_t(u'0' + u % 10);
-        b[--k] = SeparadorDecimal;
-    }
-    k = int(escreveDigitos(u, b + k) - b);
-    if (valor < 0)
-        b[--k] = u'-';
-    return k;
+    return escreveComCasas(u, n, valor < 0, b);
 }
 
 QString formaLonga(double valor);

@@ -152,10 +152,22 @@ void escreveNoTexto(QString& destino, const QChar* c, qsizetype n);
 /// returns where they start.
 inline char16_t* escreveDigitos(quint64 u, char16_t* fim)
 {
-    do {
-        *--fim = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u);
+    // Two digits per division: a grid writes a few numbers on every row.
+    static constexpr char kPares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    while (u >= 100) {
+        const unsigned d = unsigned(u % 100) * 2;
+        u /= 100;
+        *--fim = char16_t(kPares[d + 1]);
+        *--fim = char16_t(kPares[d]);
+    }
+    if (u >= 10) {
+        *--fim = char16_t(kPares[u * 2 + 1]);
+        *--fim = char16_t(kPares[u * 2]);
+    } else {
+        *--fim = char16_t(u'0' + u);
+    }
     return fim;
 }
 

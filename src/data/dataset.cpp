@@ -973,8 +973,8 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
         const TipoCampo tipo = i < nDados_ ? campos_[size_t(i)]->tipo_ : TipoCampo::Integer;
         if (coluna >= 0 && (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc))
             if (qlonglong* n = cursores::proprioDoTipo<qlonglong>(alvo))
-                if (!pagina.nulo(l.indice, coluna)) {
-                    *n = qlonglong(pagina.inteiroEm(l.indice, coluna));
+                if (qint64 valor = 0; pagina.inteiroSeNaoNulo(l.indice, coluna, valor)) {
+                    *n = qlonglong(valor);
                     continue;
                 }
         alvo = valorDe(l, i);

@@ -497,22 +497,22 @@ bool Field::textoDaCelula(const PaginaBruta& p, int l, int c, QString& r) const
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
-        if (p.nulo(l, c))
+        if (qint64 n = 0; !p.inteiroSeNaoNulo(l, c, n))
             r = QString();
         else if (comMascara)
-            mascara().aplica(double(p.inteiroEm(l, c)), r);
+            mascara().aplica(double(n), r);
         else
-            textoInteiro(p.inteiroEm(l, c), r);
+            textoInteiro(n, r);
         return true;
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        if (p.nulo(l, c))
+        if (double d = 0; !p.realSeNaoNulo(l, c, tipo_, d))
             r = QString();
         else if (comMascara)
-            mascara().aplica(p.realEm(l, c, tipo_), r);
+            mascara().aplica(d, r);
         else
-            FloatToStr(p.realEm(l, c, tipo_), r);
+            FloatToStr(d, r);
         return true;
     case TipoCampo::Date: {
         if (comMascara)

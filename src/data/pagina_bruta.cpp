@@ -438,6 +438,39 @@ double PaginaBruta::realEm(int linha, int coluna, TipoCampo tipo) const
     return tipo == TipoCampo::Currency || tipo == TipoCampo::BCD ? quatroCasas(d) : d;
 }
 
+const char* PaginaBruta::naoNuloPg(int linha, int coluna) const
+{
+    const char* p = PQgetvalue(pg_, linha, coluna);
+    return !p || (*p == '\0' && PQgetisnull(pg_, linha, coluna)) ? nullptr : p;
+}
+
+bool PaginaBruta::inteiroSeNaoNuloPg(int linha, int coluna, qint64& n) const
+{
+    const char* p = naoNuloPg(linha, coluna);
+    if (!p)
+        return false;
+    n = *p ? inteiroDoMotor(p) : 0;
+    return true;
+}
+
+bool PaginaBruta::realSeNaoNulo(int linha, int coluna, TipoCampo tipo, double& d) const
+{
+    if (pg_) {
+        const char* p = naoNuloPg(linha, coluna);
+        if (!p)
+            return false;
+        d = *p ? realDoMotor(p) : 0;
+    } else {
+        const Vista v = vista(linha, coluna);
+        if (v.c.tipo == Nulo)
+            return false;
+        d = real(v);
+    }
+    if (tipo == TipoCampo::Currency || tipo == TipoCampo::BCD)
+        d = quatroCasas(d);
+    return true;
+}
+
 QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
 {
     const Vista v = vista(linha, coluna);

@@ -88,6 +88,20 @@ public:
     qint64 inteiroEm(int linha, int coluna) const { return pg_ ? inteiroPg(linha, coluna) : inteiro(vista(linha, coluna)); }
     /// A floating field's value (0 for null); money types keep four decimals.
     double realEm(int linha, int coluna, TipoCampo tipo) const;
+    /// inteiroEm's and realEm's value of a cell that is not null, with one
+    /// look at the cell (a PostgreSQL number's text is never empty: only an
+    /// empty one is asked whether it is a null). False for a null.
+    bool inteiroSeNaoNulo(int linha, int coluna, qint64& n) const
+    {
+        if (pg_)
+            return inteiroSeNaoNuloPg(linha, coluna, n);
+        const Vista v = vista(linha, coluna);
+        if (v.c.tipo == Nulo)
+            return false;
+        n = inteiro(v);
+        return true;
+    }
+    bool realSeNaoNulo(int linha, int coluna, TipoCampo tipo, double& d) const;
     /// A date field's cell in the engine's "yyyy-mm-dd" form and a valid
     /// date (the date valor gives): its parts. False for anything else.
     bool dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia) const;
@@ -145,6 +159,9 @@ private:
     qint64 inteiroPg(int linha, int coluna) const;
     double realPg(int linha, int coluna) const;
     bool nuloPg(int linha, int coluna) const;
+    /// The cell's text in the result, or nullptr for a null.
+    const char* naoNuloPg(int linha, int coluna) const;
+    bool inteiroSeNaoNuloPg(int linha, int coluna, qint64& n) const;
     /// `terminado`: the engine ends the text with a NUL, copied with it.
     /// Inline: every text cell of every page comes through here.
     [[gnu::always_inline]] void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg, bool terminado = false)

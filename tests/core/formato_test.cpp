@@ -200,6 +200,54 @@ TEST(Formato, FloatToStrDeValoresCurtosELongosComoOsQuinzeDigitos)
         EXPECT_EQ(FloatToStr(v), floatToStrPorPrintf(v)) << v;
 }
 
+TEST(Formato, FloatToStrDeValoresComunsEBordasDasQuatroCasas)
+{
+    // Money and quantities take the four-decimal way; values just past it
+    // (a fifth decimal, a half of a ten-thousandth, the size limit) the
+    // general one. Both forms of FloatToStr write the same texts.
+    const std::pair<double, const char*> casos[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {0.01, "0,01"},
+        {-0.01, "-0,01"},
+        {0.0001, "0,0001"},
+        {-0.0001, "-0,0001"},
+        {0.00005, "0,00005"},
+        {0.00015, "0,00015"},
+        {1.00005, "1,00005"},
+        {0.5, "0,5"},
+        {1.5, "1,5"},
+        {10, "10"},
+        {100, "100"},
+        {1000000, "1000000"},
+        {123.45, "123,45"},
+        {-123.45, "-123,45"},
+        {1234.5678, "1234,5678"},
+        {99.995, "99,995"},
+        {2.675, "2,675"},
+        {0.1 + 0.2, "0,3"},
+        {12345678901.23, "12345678901,23"},
+        {-98765432109.8765, "-98765432109,8765"},
+        {99999999999.9999, "99999999999,9999"},
+        {1e11, "100000000000"},
+        {123456789012345.0, "123456789012345"},
+    };
+    QString destino = QString("um texto antigo");
+    for (const auto& [v, texto] : casos) {
+        EXPECT_EQ(FloatToStr(v), QString(texto)) << v;
+        EXPECT_EQ(floatToStrPorPrintf(v), QString(texto)) << v;
+        FloatToStr(v, destino);
+        EXPECT_EQ(destino, QString(texto)) << v;
+    }
+    const std::pair<quint64, const char*> inteiros[] = {
+        {0, "0"}, {7, "7"}, {10, "10"}, {99, "99"}, {100, "100"}, {1009, "1009"}, {18446744073709551615ull, "18446744073709551615"}};
+    for (const auto& [u, texto] : inteiros) {
+        char16_t b[24];
+        const char16_t* inicio = escreveDigitos(u, b + std::size(b));
+        EXPECT_EQ(QString(reinterpret_cast<const QChar*>(inicio), b + std::size(b) - inicio), QString(texto)) << u;
+    }
+}
+
 TEST(Formato, MascaraTomadaUmaVezFormataComoFormatFloat)
 {
     const QString mascaras[] = {"#,##0.00", "0.00;(0.00);'zero'", "000", "#,##0.0000;;'-'", "", "'R$ '#,##0.00"};
