@@ -75,8 +75,16 @@ void ModeloDataSet::somaCamposLidos()
         for (const auto& c : d.campos)
             lidos << c.nome;
     } else {
+        // The grid's columns are nearly always among the names read already,
+        // written alike: the layout's long list is searched only for the others.
+        const auto lido = [&lidos, antes](const QString& n) {
+            for (qsizetype i = 0; i < antes; ++i)
+                if (lidos[i].size() == n.size() && (lidos[i] == n || lidos[i].compare(n, Qt::CaseInsensitive) == 0))
+                    return true;
+            return false;
+        };
         for (const QString& n : nomes_)
-            if (d.posicao(n) >= 0 && !lidos.contains(n, Qt::CaseInsensitive))
+            if (!lido(n) && d.posicao(n) >= 0 && !lidos.contains(n, Qt::CaseInsensitive))
                 lidos << n;
     }
     if (lidos.size() > antes)
