@@ -2589,7 +2589,7 @@ QVariant DataSet::valorLookup(const Field& f)
         }
     }
     if (cache.size() > 10000)
-        cache.clear();
+        cacheLookup_.esvazia(cache);
     cache.insert(QString(chave.constData(), chave.size()), NomeLido{r, ordemDosNomes_});
     return r;
 }
