@@ -7,8 +7,12 @@
 // first page, each change of order with the page it lands on (the cursor
 // alone, and as the window makes it, the grid's model on the cursor), the quick
 // search of a number and a filter (a client over a year) with its first
-// page. A page is the grid's 30 rows with every column the grid shows or
-// its colours read, the client's name among them.
+// page. A page is the grid's 30 rows read with every column the grid shows
+// or its colours read, the client's name among them; texts are made of the
+// cells the window shows at 1340x700 on a 1366x768 screen (its own size):
+// 22 rows of the first 15 columns, and of the three hidden ones its
+// colours read (the view asks nothing of the four columns past its right
+// edge).
 //
 // KRAV_BENCH_MOTOR=pg runs the same on PostgreSQL (scripts/pg-temp's
 // KRAV_TEST_PG_* settings; the company generated into the run's schema,
@@ -55,6 +59,11 @@ namespace {
 
 constexpr int Filial = 1;
 constexpr int LinhasPagina = 30;
+/// Rows and columns the window's grid shows (the hidden colour columns
+/// last among kCampos).
+constexpr int LinhasVisiveis = 22;
+constexpr int ColunasVisiveis = 15;
+constexpr int ColunasDasCores = 3;
 
 bool motorPg()
 {
@@ -74,24 +83,32 @@ const char* const kCampos[] = {"SISTEMA",  "Emitente",  "Num_Nota", "Tipo_Nota",
                                "Cod_Vend1", "VLR_ICMS",  "VLR_IPI",  "Vlr_Pis",   "Vlr_Cofins", "VLR_DESCON",
                                "VLR_NOTA",  "ChaveAcesso", "Protocolo", "Anulada"};
 
-/// The grid's page from where the list stands: its columns found once, as
-/// the grid finds them, then every cell's text.
+constexpr int NCampos = int(std::size(kCampos));
+static_assert(NCampos == 22 && ColunasVisiveis + ColunasDasCores + 4 == NCampos);
+/// Whether the window's grid asks for the texts of column `c` of kCampos.
+constexpr bool colunaPedida(int c) { return c < ColunasVisiveis || c >= NCampos - ColunasDasCores; }
+
+/// The rows the grid shows from where the list stands: its columns found
+/// once, as the grid finds them, then the texts of the cells it shows.
 qint64 lePagina(Table& t)
 {
     std::vector<Field*> campos;
-    for (const char* c : kCampos)
-        campos.push_back(&t.FieldByName(QString::fromLatin1(c)));
+    for (int c = 0; c < NCampos; ++c)
+        if (colunaPedida(c))
+            campos.push_back(&t.FieldByName(QString::fromLatin1(kCampos[c])));
     qint64 soma = 0;
-    for (int i = 0; i < LinhasPagina && !t.Eof(); ++i, t.Next())
+    for (int i = 0; i < LinhasVisiveis && !t.Eof(); ++i, t.Next())
         for (Field* c : campos)
             soma += c->AsString().size();
     return soma;
 }
 
+// The columns whose texts the grid makes first (its 15 shown, then the
+// three its colours read), the four past its right edge last.
 const char* const kColunasCru =
     "SELECT n.SISTEMA, n.Emitente, n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, c.NOME, n.DT_ENTRADA, n.DT_EMISSAO, "
-    "n.Est_Hist, n.Nat_Oper, n.COMPLNATOP, n.RetornoCanhoto, n.Cod_Vend1, n.VLR_ICMS, n.VLR_IPI, n.Vlr_Pis, "
-    "n.Vlr_Cofins, n.VLR_DESCON, n.VLR_NOTA, n.ChaveAcesso, n.Protocolo, n.Anulada FROM Notas n "
+    "n.Est_Hist, n.Nat_Oper, n.COMPLNATOP, n.RetornoCanhoto, n.Cod_Vend1, n.VLR_ICMS, n.VLR_IPI, n.ChaveAcesso, "
+    "n.Protocolo, n.Anulada, n.Vlr_Pis, n.Vlr_Cofins, n.VLR_DESCON, n.VLR_NOTA FROM Notas n "
     "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor ";
 
 qint64 somaLinhas(sqlite3_stmt* s)
@@ -132,18 +149,22 @@ public:
             sqlite_ = std::make_unique<bench::SqlCru>(arquivo(), escrita);
     }
     bool pg() const { return bool(pg_); }
-    /// Each cell turned into its text too (bench::somaTextos), not only measured.
+    /// Each cell the grid shows turned into its text too (bench::somaTextos:
+    /// the first LinhasVisiveis rows, the first columns up to the colours'),
+    /// not only measured.
     bool textosDasCelulas = false;
+    static constexpr int kColunasTexto = ColunasVisiveis + ColunasDasCores;
     /// The bytes of every column of every row of `sql`.
     qint64 soma(const std::string& sql, const std::vector<Valor>& valores)
     {
         if (!pg_)
-            return textosDasCelulas ? bench::somaTextos(liga(sql, valores)) : somaLinhas(liga(sql, valores));
+            return textosDasCelulas ? bench::somaTextos(liga(sql, valores), LinhasVisiveis, kColunasTexto)
+                                    : somaLinhas(liga(sql, valores));
         PGresult* r = pg_->executa(sql, textos(valores));
         qint64 soma = 0;
         for (int i = 0; i < PQntuples(r); ++i)
             for (int c = 0; c < PQnfields(r); ++c)
-                soma += textosDasCelulas && !PQgetisnull(r, i, c)
+                soma += textosDasCelulas && i < LinhasVisiveis && c < kColunasTexto && !PQgetisnull(r, i, c)
                             ? QString::fromUtf8(PQgetvalue(r, i, c), PQgetlength(r, i, c)).size()
                             : PQgetlength(r, i, c);
         PQclear(r);
@@ -234,13 +255,54 @@ Janela& janelaAberta()
     return *g_janela;
 }
 
-/// The timed part of an opening, a function of its own so that callgrind's
-/// --toggle-collect can count it alone.
-[[gnu::noinline]] std::unique_ptr<Janela> abreJanela()
+/// The window's grid on the list: the model on the cursor, its pages the
+/// grid's, with the grid's columns.
+struct GradeLista {
+    ModeloDataSet modelo;
+    explicit GradeLista(Table& t)
+    {
+        QStringList campos;
+        for (const char* c : kCampos)
+            campos << QString::fromLatin1(c);
+        modelo.setTamanhoPagina(LinhasPagina + 1);
+        modelo.setCampos(campos);
+        modelo.setDataSet(&t);
+    }
+    ~GradeLista() { modelo.setDataSet(nullptr); }
+};
+
+/// What the view asks of the grid once it shows its rows: the texts of the
+/// cells it shows, each once, the rows from the current one's page (the
+/// view scrolls to the current row, standing it at its foot); how many rows.
+int pedeVisiveis(ModeloDataSet& g)
 {
-    auto j = std::make_unique<Janela>();
-    benchmark::DoNotOptimize(lePagina(j->notas()));
-    return j;
+    const int primeira = std::max(0, std::min(g.linhaAtual(), g.rowCount() - 1) - (LinhasVisiveis - 1));
+    const int fim = std::min(g.rowCount(), primeira + LinhasVisiveis);
+    qint64 soma = 0;
+    for (int r = primeira; r < fim; ++r)
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (colunaPedida(c))
+                soma += g.data(g.index(r, c)).toString().size();
+    benchmark::DoNotOptimize(soma);
+    return fim - primeira;
+}
+
+/// An opened window: its logic and its list's grid.
+struct Aberta {
+    std::unique_ptr<Janela> janela;
+    std::unique_ptr<GradeLista> grade;
+};
+
+/// The timed part of an opening, a function of its own so that callgrind's
+/// --toggle-collect can count it alone: the window made, its grid bound to
+/// the list and painted.
+[[gnu::noinline]] Aberta abreJanela()
+{
+    Aberta a;
+    a.janela = std::make_unique<Janela>();
+    a.grade = std::make_unique<GradeLista>(a.janela->notas());
+    pedeVisiveis(a.grade->modelo);
+    return a;
 }
 
 void BM_Abertura(benchmark::State& st)
@@ -252,13 +314,13 @@ void BM_Abertura(benchmark::State& st)
         {
             std::optional<bench::Idas> idas;
             idas.emplace(bancoEmpresa());
-            std::unique_ptr<Janela> j = abreJanela();
+            Aberta a = abreJanela();
             ditas += idas->agora();
             idas.reset();
             st.PauseTiming();
             // The opening's audit row is written once the window is up, not
             // inside its opening: its own case below.
-            j->janela.gravaAcesso();
+            a.janela->janela.gravaAcesso();
         }
         liberaDMMovPed();
         st.ResumeTiming();
@@ -344,44 +406,22 @@ void BM_SqlPrimeiraPagina(benchmark::State& st, bool textos)
     if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
         return false;
     // The date order lands on the last document, the grid showing the
-    // page that ends there.
+    // rows that end there.
     if (o == QLatin1String("Data Entrada"))
-        j.notas().MoveBy(1 - LinhasPagina);
+        j.notas().MoveBy(1 - LinhasVisiveis);
     benchmark::DoNotOptimize(lePagina(j.notas()));
     return true;
 }
 
-/// The window's grid on the list: the model on the cursor, its pages the
-/// grid's, with the grid's columns.
-struct GradeLista {
-    ModeloDataSet modelo;
-    explicit GradeLista(Table& t)
-    {
-        QStringList campos;
-        for (const char* c : kCampos)
-            campos << QString::fromLatin1(c);
-        modelo.setTamanhoPagina(LinhasPagina + 1);
-        modelo.setCampos(campos);
-        modelo.setDataSet(&t);
-    }
-    ~GradeLista() { modelo.setDataSet(nullptr); }
-};
-
 /// A change of order as the window makes it: the grid's model follows the
-/// cursor and the view asks the texts of the rows it shows (for callgrind,
+/// cursor and the view asks the texts of the cells it shows (for callgrind,
 /// as abreJanela).
 [[gnu::noinline]] bool trocaOrdemGrade(Janela& j, ModeloDataSet& g, const QString& o, int cliente,
                                        ListaNotasLogica::Mudanca& m)
 {
     if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
         return false;
-    qint64 soma = 0;
-    const int linhas = std::min(LinhasPagina, g.rowCount());
-    for (int r = 0; r < linhas; ++r)
-        for (int c = 0; c < g.columnCount(); ++c)
-            soma += g.data(g.index(r, c)).toString().size();
-    benchmark::DoNotOptimize(soma);
-    return linhas > 0;
+    return pedeVisiveis(g) > 0;
 }
 
 /// A change of order and the page it lands on; "Nome Cliente" is given a

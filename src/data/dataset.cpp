@@ -2507,7 +2507,13 @@ QVariant DataSet::valorLookup(const Field& f)
     // cache lacks the key.
     QVarLengthArray<Field*, 4> chaves;
     QVarLengthArray<char16_t, 64> ck;
-    const auto poeChave = [&ck](Field& k) {
+    const auto poeChave = [&ck, this](Field& k) {
+        // a row lent by a grid holds its key's integers in place
+        if (emprestado_ && k.kind_ == TipoDeCampo::Dados && k.slot_ >= 0 && k.slot_ < emprestado_->size())
+            if (const qlonglong* n = cursores::proprioDoTipo<qlonglong>(emprestado_->at(k.slot_))) {
+                acrescentaInteiro(ck, *n);
+                return;
+            }
         int l = 0, c = 0;
         if (k.tipo_ == TipoCampo::Integer || k.tipo_ == TipoCampo::Smallint || k.tipo_ == TipoCampo::AutoInc)
             if (const PaginaBruta* p = k.celula(l, c)) {
@@ -2583,7 +2589,7 @@ QVariant DataSet::valorLookup(const Field& f)
         }
     }
     if (cache.size() > 10000)
-        cache.clear();
+        cacheLookup_.esvazia(cache);
     cache.insert(QString(chave.constData(), chave.size()), NomeLido{r, ordemDosNomes_});
     return r;
 }

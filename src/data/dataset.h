@@ -488,6 +488,17 @@ protected:
     /// the names kept over a change of order wait for the read that brings
     /// them again.
     bool lookupsEsquecidos(const std::vector<LookupJunto>& juntos) const;
+    /// The page whose every row's names guardaLookupsJuntos put into the
+    /// caches of `campos`, under that count of order changes and that
+    /// version of the caches: its rows handed to a reader need no
+    /// read-ahead of those names (antecipaLookups).
+    struct NomesDaPagina {
+        std::shared_ptr<const PaginaBruta> pagina;
+        quint32 ordem = 0;
+        quint64 versao = 0;
+        std::vector<QString> campos;
+    };
+    NomesDaPagina nomesDaPagina_;
     /// Set by a change of order for the reload it makes: the names known
     /// are kept (to be read again) instead of forgotten.
     bool mantemNomes_ = false;
@@ -798,6 +809,12 @@ private:
         {
             ++versao;
             Base::clear();
+        }
+        /// Empties one field's cache (one grown too large).
+        void esvazia(QHash<QString, NomeLido>& c)
+        {
+            ++versao;
+            c.clear();
         }
     };
     CachesDeLookup cacheLookup_;

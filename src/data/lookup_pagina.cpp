@@ -8,6 +8,7 @@
 #include "data/pagina_bruta.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QVarLengthArray>
 
 namespace krav {
@@ -196,7 +197,7 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
                 });
             }
             if (cache.size() > 10000)
-                cache.clear();
+                cacheLookup_.esvazia(cache);
             for (qsizetype k = de; k < de + n; ++k)
                 cache.insert(g->chaves[k], NomeLido{achados.value(k), ordemDosNomes_});
         }
@@ -207,14 +208,20 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
 void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<LookupJunto>& juntos, int primeira)
 {
     nomesPorConferir_ = false;
+    nomesDaPagina_ = {};
+    // whether every row is of one page and had its names put in
+    bool todas = !linhas.empty() && linhas.front().pagina;
     for (const LookupJunto& j : juntos) {
         const int coluna = primeira + j.coluna;
         auto& cache = cacheLookup_[j.campo];
         const bool unica = j.posicoes.size() == 1;
         const bool texto = j.tipo == TipoCampo::String || j.tipo == TipoCampo::Memo;
         for (const Linha& l : linhas) {
-            if (!l.pagina || l.pagina->colunas() != primeira + int(juntos.size()))
+            if (!l.pagina || l.pagina->colunas() != primeira + int(juntos.size())) {
+                todas = false;
                 continue;
+            }
+            todas = todas && l.pagina == linhas.front().pagina;
             // The key's text as valorLookup makes it from the row's fields. A
             // key with a null part is left to the keyed read, which matches
             // a stored empty value.
@@ -259,11 +266,18 @@ void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<Lookup
                 *it = NomeLido{std::move(valor), ordemDosNomes_};
                 continue;
             }
-            if (cache.size() > 10000)
-                cache.clear();
+            if (cache.size() > 10000) {
+                cacheLookup_.esvazia(cache);
+                todas = false;
+            }
             cache.insert(QString(reinterpret_cast<const QChar*>(ck.constData()), ck.size()),
                          NomeLido{std::move(valor), ordemDosNomes_});
         }
+    }
+    if (todas) {
+        nomesDaPagina_ = {linhas.front().pagina, ordemDosNomes_, cacheLookup_.versao, {}};
+        for (const LookupJunto& j : juntos)
+            nomesDaPagina_.campos.push_back(j.campo);
     }
 }
 
@@ -283,8 +297,19 @@ void DataSet::antecipaLookups(const std::vector<Registro>& linhas)
 {
     if (linhas.empty())
         return;
+    // Rows of the page that brought their names, handed out before any
+    // change of order or of the caches: every name is in the cache.
+    NomesDaPagina& n = nomesDaPagina_;
+    if (n.pagina && (n.ordem != ordemDosNomes_ || n.versao != cacheLookup_.versao || nomesPorConferir_))
+        n = {};
+    const bool daPagina = n.pagina && std::all_of(linhas.begin(), linhas.end(), [&](const Registro& r) {
+        const PaginaBruta* p = nullptr;
+        int indice = 0;
+        return origemDe(r, p, indice) && p == n.pagina.get();
+    });
     for (const auto& f : campos_)
-        if (f->kind_ == TipoDeCampo::Lookup)
+        if (f->kind_ == TipoDeCampo::Lookup
+            && !(daPagina && std::find(n.campos.begin(), n.campos.end(), f->FieldName()) != n.campos.end()))
             lookupEmLote(*f, {}, &linhas);
 }
 

@@ -40,6 +40,7 @@ void ModeloDataSet::resolveColunas()
     esqueceTextos();
     textos_.clear();
     formatosTextos_.clear();
+    pedidas_.clear();
     colunas_.clear();
     DataSet* ds = dataSet();
     if (!ds)
@@ -74,8 +75,16 @@ void ModeloDataSet::somaCamposLidos()
         for (const auto& c : d.campos)
             lidos << c.nome;
     } else {
+        // The grid's columns are nearly always among the names read already,
+        // written alike: the layout's long list is searched only for the others.
+        const auto lido = [&lidos, antes](const QString& n) {
+            for (qsizetype i = 0; i < antes; ++i)
+                if (lidos[i].size() == n.size() && (lidos[i] == n || lidos[i].compare(n, Qt::CaseInsensitive) == 0))
+                    return true;
+            return false;
+        };
         for (const QString& n : nomes_)
-            if (d.posicao(n) >= 0 && !lidos.contains(n, Qt::CaseInsensitive))
+            if (!lido(n) && d.posicao(n) >= 0 && !lidos.contains(n, Qt::CaseInsensitive))
                 lidos << n;
     }
     if (lidos.size() > antes)
@@ -300,48 +309,51 @@ const QString& ModeloDataSet::textoGuardado(int linha, int coluna) const
         || formato.size() != formatosTextos_[size_t(coluna)].size()) {
         esqueceTextos();
         formatosTextos_.clear();
-        textosSoDeDados_ = true;
-        for (Field* f : colunas_) {
+        for (Field* f : colunas_)
             formatosTextos_.push_back(f->DisplayFormat);
-            textosSoDeDados_ = textosSoDeDados_ && f->FieldKind() == TipoDeCampo::Dados;
-        }
     }
-    if (comTextos_.size() < linhas_.size()) {
-        comTextos_.resize(linhas_.size(), 0);
+    const size_t celulas = linhas_.size() * largura;
+    if (feitos_.size() < celulas) {
+        feitos_.resize(celulas, 0);
         // Texts of rows dropped are kept to be written over: a block the
         // view no longer holds takes the next row's text in place.
-        if (textos_.size() < linhas_.size() * largura)
-            textos_.resize(linhas_.size() * largura);
+        if (textos_.size() < celulas)
+            textos_.resize(celulas);
     }
-    QString* textos = textos_.data() + size_t(linha) * largura;
-    if (!comTextos_[size_t(linha)]) {
+    const size_t inicio = size_t(linha) * largura;
+    const size_t i = inicio + size_t(coluna);
+    if (!feitos_[i]) {
+        // The view asks for the same columns on every row it paints: a row's
+        // first miss makes the texts of every column asked so far, each run
+        // of them in one call (the row's page found once a run).
+        if (pedidas_.size() != largura)
+            pedidas_.assign(largura, 0);
+        pedidas_[size_t(coluna)] = 1;
         DataSet& ds = colunas_[size_t(coluna)]->dataSet();
         const DataSet::Registro& r = linhas_[size_t(linha)];
-        if (textosSoDeDados_) {
-            ds.textosEm(r, colunas_.data(), int(largura), textos);
-        } else {
-            // each run of data columns between look-up or calculated ones
-            // in one call, which finds the row's place on its page once
-            for (size_t c = 0; c < largura;) {
-                size_t fim = c;
-                while (fim < largura && colunas_[fim]->FieldKind() == TipoDeCampo::Dados)
-                    ++fim;
-                if (fim > c)
-                    ds.textosEm(r, colunas_.data() + c, int(fim - c), textos + c);
-                c = fim + 1;
+        for (size_t c = 0; c < largura;) {
+            if (!pedidas_[c] || feitos_[inicio + c]) {
+                ++c;
+                continue;
             }
+            size_t fim = c + 1;
+            while (fim < largura && pedidas_[fim] && !feitos_[inicio + fim])
+                ++fim;
+            ds.textosEm(r, colunas_.data() + c, int(fim - c), &textos_[inicio + c]);
+            std::fill(feitos_.begin() + qsizetype(inicio + c), feitos_.begin() + qsizetype(inicio + fim), char(1));
+            c = fim;
         }
-        comTextos_[size_t(linha)] = textosSoDeDados_ ? kSoDeDados : kFeitos;
     }
-    return textos[coluna];
+    return textos_[i];
 }
 
 void ModeloDataSet::esqueceTextos(int linha) const
 {
+    const size_t largura = colunas_.size();
     if (linha < 0) {
-        comTextos_.clear();
-    } else if (size_t(linha) < comTextos_.size()) {
-        comTextos_[size_t(linha)] = 0;
+        feitos_.clear();
+    } else if (const size_t inicio = size_t(linha) * largura; inicio < feitos_.size()) {
+        std::fill_n(feitos_.begin() + qsizetype(inicio), std::min(largura, feitos_.size() - inicio), char(0));
     }
 }
 

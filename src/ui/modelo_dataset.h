@@ -123,21 +123,24 @@ private:
     static constexpr int kLinhasAteAtual = 100;
     void mudouLinhaAtual();
     std::vector<DataSet::Registro> lidas(std::vector<DataSet::Registro> linhas) const;
-    /// The texts of a row's data columns, made together on its first cell
-    /// asked and kept while the row is held unchanged: a view paints every
-    /// visible cell again at each repaint. Look-up and calculated columns
-    /// and the row being edited are made at each ask.
+    /// The text of a data cell, made when the view first asks for it (with
+    /// the row's other cells of the columns asked before) and kept while
+    /// the row is held unchanged: a view paints every visible cell again at
+    /// each repaint, and never asks for the columns right of what it shows
+    /// or the rows below. Look-up and calculated columns and the row being
+    /// edited are made at each ask.
     const QString& textoGuardado(int linha, int coluna) const;
     /// Drops the kept texts of one row, or of every row (-1).
     void esqueceTextos(int linha = -1) const;
     /// A view paints each visible cell again and again: the text kept for
-    /// a row of data columns only, made with the column's mask still the
-    /// one it has, is answered without asking its field (the current row in
-    /// edit paints from the fields and goes the long way); null otherwise.
+    /// a data cell, made with the column's mask still the one it has, is
+    /// answered without asking its field (the current row in edit paints
+    /// from the fields and goes the long way); null otherwise.
     const QString* textoFeito(int linha, int coluna) const
     {
-        if (size_t(linha) >= comTextos_.size() || comTextos_[size_t(linha)] != kSoDeDados
-            || size_t(coluna) >= formatosTextos_.size())
+        const size_t largura = formatosTextos_.size();
+        const size_t i = size_t(linha) * largura + size_t(coluna);
+        if (size_t(coluna) >= largura || size_t(linha) >= linhas_.size() || i >= feitos_.size() || !feitos_[i])
             return nullptr;
         if (linha == atual_ && emEdicao())
             return nullptr;
@@ -145,7 +148,7 @@ private:
         const QString& feito = formatosTextos_[size_t(coluna)];
         if (formato.constData() != feito.constData() || formato.size() != feito.size())
             return nullptr;
-        return &textos_[size_t(linha) * formatosTextos_.size() + size_t(coluna)];
+        return &textos_[i];
     }
     QString textoPedido(int linha, int coluna) const;
     bool emEdicao() const;
@@ -156,12 +159,11 @@ private:
     std::vector<Field*> colunas_;
     std::vector<DataSet::Registro> linhas_;
     mutable std::vector<QString> textos_;  ///< by row, then column
-    /// by row: its texts are made (kSoDeDados: of data columns only, so
-    /// each answers for itself while its mask stands)
-    mutable std::vector<char> comTextos_;
-    static constexpr char kFeitos = 1, kSoDeDados = 2;
+    /// by row, then column: the cell's text is made (data columns only)
+    mutable std::vector<char> feitos_;
+    /// by column: the view has asked for its text (data columns only)
+    mutable std::vector<char> pedidas_;
     mutable std::vector<QString> formatosTextos_; ///< each column's DisplayFormat the texts were made with
-    mutable bool textosSoDeDados_ = false; ///< every column a data field (one call makes a row's texts)
     bool fim_ = true;
     bool inicio_ = true;
     int pagina_ = 100;

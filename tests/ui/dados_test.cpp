@@ -559,6 +559,15 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     // each seek lands past the rows held: the grid starts again at it
     t.FindNearest({1, 15});
     ASSERT_EQ(linhaDe(15), 0);
+    // Texts are made as the view first asks for their columns: one asked
+    // first on a row whose other texts are made, from the right, then a
+    // row's miss making every column asked so far; each cell its own.
+    EXPECT_EQ(m.texto(2, 2), "25,5");
+    EXPECT_EQ(m.texto(2, 1), "Cliente 17");
+    EXPECT_EQ(m.texto(2, 0), "17");
+    EXPECT_EQ(m.texto(3, 1), "Cliente 18");
+    EXPECT_EQ(m.texto(3, 2), "27");
+    EXPECT_EQ(m.texto(3, 0), "18");
     const QString seguro = m.texto(0, 1); // as a view's cell holds it
     EXPECT_EQ(seguro, "Cliente 15");
     EXPECT_EQ(m.texto(0, 2), "22,5");
