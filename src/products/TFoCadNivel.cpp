@@ -66,7 +66,7 @@ void registraTabelasNiveis()
         // area may have declared for its reads gives way to the whole one.
         for (const NivelProduto& n : kNiveis) {
             Tabela t(texto(n.tabela));
-            t.smallint(QStringLiteral("Filial")).str(texto(n.campo), n.largura).str(texto(n.descricao), 30);
+            t.smallint(QStringLiteral("Filial")).str(texto(n.campo), n.largura).str(texto(n.descricao), kLarguraDescricaoNivel);
             if (n.nivel == 2) {
                 t.smallint(QStringLiteral("CodGrupo"));
                 // The sales reports by level keep their running totals in

@@ -12,6 +12,7 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace krav;
@@ -257,6 +258,41 @@ TEST_P(Niveis, ObservacoesNumeradasSeguemACopiaSemPerguntar)
     while (q.next())
         linhas << q.value(0).toString() + " " + q.value(1).toString();
     EXPECT_EQ(linhas, QStringList({"1 primeira", "2 segunda"}));
+}
+
+// Every level's description takes 40 characters: saved and read back
+// whole on each level, also where an earlier version made the column 30
+// wide (a station opening the company widens it), and shown whole in the
+// registry's edit.
+TEST_P(Niveis, DescricaoDeQuarentaCaracteresGravadaELidaInteira)
+{
+    banco().garanteTabela(QStringLiteral("ESTNIV4"));
+    if (!banco().sqlite())
+        banco().executa("ALTER TABLE ESTNIV4 ALTER COLUMN DESCRIC4 TYPE VARCHAR(30)");
+    const std::unique_ptr<Banco> estacao = amb().outraConexao();
+    const auto descricaoDe = [](int n) { return QString::fromUtf8("NÍVEL %1 AÇÃO ").arg(n).leftJustified(40, QLatin1Char('Z')); };
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        const NivelProduto& d = nivelProduto(n);
+        NivelLogica l(n, estacao.get());
+        l.autorizaSenha = [](int) { return true; };
+        ASSERT_TRUE(l.FormShow());
+        {
+            DialogosRoteiro roteiro;
+            roteiro.entrada(Casa::texto("Codigo"), QString("1"));
+            ASSERT_TRUE(l.BotaoIncluirClick());
+        }
+        l.Tabela[d.descricao].SetAsString(descricaoDe(n));
+        ASSERT_TRUE(l.BotaoGravarClick());
+        EXPECT_EQ(banco().escalar(QString("SELECT %1 FROM %2").arg(d.descricao, d.tabela)).toString(), descricaoDe(n));
+        l.FormClose();
+    }
+    TFoCadNivel tela(3);
+    tela.show();
+    const auto* edit = tela.findChild<QLineEdit*>("DBEdit1");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), descricaoDe(3));
+    tela.close();
 }
 
 // The sales reports by level keep their running totals in the level-2
