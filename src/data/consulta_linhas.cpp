@@ -115,45 +115,45 @@ struct AcessoValores {
 
 using LinhaSqlite = LinhaSqliteDe<AcessoComando>;
 
-/// The read whose rows krav_entrega hands on this thread: the reader, the
-/// number of columns asked for, and what the reader threw, to be thrown
-/// again once the engine has stopped.
-struct EntregaLinhas {
+/// The read waiting on this thread for the rows of its statement
+/// (krav_linha's hand-off): the reader, the number of columns asked for,
+/// and what the reader threw, to be thrown again once the engine has
+/// stopped.
+struct EntregaLinhas : EntregaSqlite {
     const std::function<void(const LinhaConsulta&)>* linha = nullptr;
     int colunas = 0;
     LinhaSqliteDe<AcessoValores> l;
     std::exception_ptr erro;
-};
-thread_local EntregaLinhas* t_entrega = nullptr;
 
-// krav_entrega(c1, c2, ...): hands the row it is given to the read waiting
-// for it; anything else calling it gets a NULL.
-void entregaLinhaSqlite(sqlite3_context* ctx, int n, sqlite3_value** v)
-{
-    EntregaLinhas* e = t_entrega;
-    if (!e || e->erro) {
-        sqlite3_result_null(ctx);
-        return;
+    EntregaLinhas() : EntregaSqlite{&EntregaLinhas::entrega} {}
+
+    static void entrega(sqlite3_context* ctx, int n, sqlite3_value** v, EntregaSqlite& base)
+    {
+        EntregaLinhas& e = static_cast<EntregaLinhas&>(base);
+        if (e.erro) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (n != e.colunas) {
+            // Rows of another shape than asked for are not handed as if
+            // they were: the read fails.
+            e.erro = std::make_exception_ptr(
+                ErroBanco(QStringLiteral("Leitura de %1 colunas recebeu %2.").arg(e.colunas).arg(n)));
+            sqlite3_result_error(ctx, "leitura interrompida", -1);
+            return;
+        }
+        e.l.a = {v, n};
+        try {
+            (*e.linha)(e.l);
+        } catch (...) {
+            // Nothing may unwind through the engine: stopped here, thrown
+            // again by the read.
+            e.erro = std::current_exception();
+            sqlite3_result_error(ctx, "leitura interrompida", -1);
+        }
+        // No result is set: nobody reads it, and the engine makes it NULL.
     }
-    if (n != e->colunas) {
-        // Rows of another shape than asked for are not handed as if they
-        // were: the read fails.
-        e->erro = std::make_exception_ptr(ErroBanco(QStringLiteral("Leitura de %1 colunas recebeu %2.").arg(e->colunas).arg(n)));
-        sqlite3_result_error(ctx, "leitura interrompida", -1);
-        return;
-    }
-    e->l.a = {v, n};
-    try {
-        (*e->linha)(e->l);
-    } catch (...) {
-        // Nothing may unwind through the engine: stopped here, thrown
-        // again by the read.
-        e->erro = std::current_exception();
-        sqlite3_result_error(ctx, "leitura interrompida", -1);
-        return;
-    }
-    sqlite3_result_null(ctx);
-}
+};
 
 // A row of libpq's result read in place: numbers, texts and dates straight
 // from the text the server sent, without a value built per field; any
@@ -242,31 +242,20 @@ void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
         linha(l);
 }
 
-void registraEntregaSqlite(sqlite3* db)
-{
-    // Called only by the program's own statements, never from the schema.
-    sqlite3_create_function_v2(db, "krav_entrega", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, entregaLinhaSqlite,
-                               nullptr, nullptr, nullptr);
-}
-
 void ConsultaLinhasNoPasso(Banco& b, const QString& colunas, int quantas, const QString& resto,
                            const QVariantList& valores, const std::function<void(const LinhaConsulta&)>& linha)
 {
-    if (!b.sqlite() || quantas < 1 || quantas > sqlite3_limit(sqliteDe(b), SQLITE_LIMIT_FUNCTION_ARG, -1)) {
+    if (!b.sqlite() || !cabeNaEntregaSqlite(sqliteDe(b), quantas)) {
         ConsultaLinhas(b, QStringLiteral("SELECT ") + colunas + QLatin1Char(' ') + resto, valores, linha);
         return;
     }
     EntregaLinhas e;
     e.linha = &linha;
     e.colunas = quantas;
-    EntregaLinhas* antes = std::exchange(t_entrega, &e);
-    struct Volta {
-        EntregaLinhas* antes;
-        ~Volta() { t_entrega = antes; }
-    } volta{antes};
     try {
-        b.consultaSqlite(QStringLiteral("SELECT krav_entrega(") + colunas + QStringLiteral(") ") + resto, valores,
-                         [](sqlite3_stmt*) {});
+        const EntregaDaExecucao entrega(e);
+        b.consultaSqlite(QStringLiteral("SELECT " KRAV_FUNCAO_ENTREGA_SQLITE "(") + colunas + QStringLiteral(") ") + resto,
+                         valores, [](sqlite3_stmt*) {});
     } catch (...) {
         if (e.erro)
             std::rethrow_exception(e.erro);

@@ -12,8 +12,6 @@
 #include <QVariantList>
 #include <functional>
 
-struct sqlite3;
-
 namespace krav {
 
 class Banco;
@@ -52,9 +50,6 @@ void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
 /// connection. What `linha` throws is thrown again, the read stopped.
 void ConsultaLinhasNoPasso(Banco& b, const QString& colunas, int quantas, const QString& resto,
                            const QVariantList& valores, const std::function<void(const LinhaConsulta&)>& linha);
-
-/// Lets a SQLite connection hand rows to `ConsultaLinhasNoPasso`.
-void registraEntregaSqlite(sqlite3* db);
 
 /// The first column of the first row; invalid without rows.
 QVariant ConsultaValor(Banco& b, const QString& sql, const QVariantList& valores);

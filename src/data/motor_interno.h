@@ -17,6 +17,8 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace krav {
 
@@ -101,6 +103,40 @@ sqlite3* sqliteDe(Banco& b);
 pg_conn* pgDe(Banco& b);
 /// Finalizes the statements handed to callers of a connection that closes.
 void soltaPropriasDe(const Banco& b);
+
+/// Where krav_linha(c1, c2, ...) hands the rows of the statement this
+/// thread is running: the page being filled (Banco::consultaSqlitePagina)
+/// or the read waiting for them (ConsultaLinhasNoPasso). The function is
+/// registered on every connection (ajustaConexaoSqlite) and callable only
+/// from the program's own statements; the row comes as the call's values,
+/// one look at each instead of one checked call of the statement's
+/// interface per column. `recebe` takes one row of `n` values and sets the
+/// call's result (the hand-off comes last, so the engine's arguments go on
+/// as they came); a call with no hand-off set on its thread gets -1.
+struct EntregaSqlite {
+    void (*recebe)(sqlite3_context* ctx, int n, sqlite3_value** v, EntregaSqlite& e);
+};
+
+/// Points this thread's hand-off at `e` for the length of a statement's
+/// run, and back at the one before when it ends (however it ends), so a
+/// read started inside another's reader gets its own rows and the outer
+/// one goes on with its own.
+class EntregaDaExecucao {
+public:
+    explicit EntregaDaExecucao(EntregaSqlite& e) noexcept;
+    ~EntregaDaExecucao();
+    EntregaDaExecucao(const EntregaDaExecucao&) = delete;
+    EntregaDaExecucao& operator=(const EntregaDaExecucao&) = delete;
+
+private:
+    EntregaSqlite* antes_;
+};
+
+/// The function's name, as statements call it: a literal, so a statement's
+/// text is joined from literals with no conversion per call.
+#define KRAV_FUNCAO_ENTREGA_SQLITE "krav_linha"
+/// Whether a row of `quantas` columns fits the engine's limit of arguments.
+bool cabeNaEntregaSqlite(sqlite3* db, int quantas);
 
 /// Inside Banco::isolaFalha: the write's next statement needs no savepoint
 /// (see Isolamento::Dispensado); nothing when one is already taken.

@@ -2,7 +2,6 @@
 // text, values bound by position, statements handed to callers.
 #include "data/motor_conexao.h"
 #include "data/busca_texto.h"
-#include "data/consulta_linhas.h"
 #include "data/data_iso.h"
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
@@ -217,58 +216,86 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
 
 namespace {
 
-// The page a statement of the cursors is filling on this thread, for the
-// copy function below. The function copies only while a page waits for
-// rows, and no more rows than the page asked for.
-struct DestinoPagina {
-    PaginaBruta* pagina;
-    int limite;
-    bool recusou = false;
-};
-thread_local DestinoPagina* t_destino = nullptr;
+// Where a thread with no statement of ours running hands a row: anyone
+// else's statement gets -1.
+EntregaSqlite g_semEntrega{[](sqlite3_context* ctx, int, sqlite3_value**, EntregaSqlite&) {
+    sqlite3_result_int64(ctx, -1);
+}};
+// Read for every row: reached straight in the thread's block, as the
+// program's own variable, not through the look-up a library's takes.
+[[gnu::tls_model("initial-exec")]] thread_local EntregaSqlite* t_entrega = &g_semEntrega;
 
-// krav_linha(c1, c2, ...): copies the row it is given into the page being
-// read and returns the page's row count. Handed over as the call's values,
-// the row costs one look at each value instead of one call of the engine's
-// interface per column, which checks the statement each time.
-void copiaLinhaSqlite(sqlite3_context* ctx, int n, sqlite3_value** v)
+// krav_linha(c1, c2, ...): hands the row it is given to this thread's
+// hand-off.
+void entregaLinhaSqlite(sqlite3_context* ctx, int n, sqlite3_value** v)
 {
-    DestinoPagina* d = t_destino;
-    if (!d || d->recusou || n != d->pagina->colunasDoMotor() || d->pagina->linhas() >= d->limite) {
-        if (d)
-            d->recusou = true;
-        sqlite3_result_int64(ctx, -1);
-        return;
-    }
-    try {
-        d->pagina->adicionaValores(v, n);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-        return;
-    }
-    sqlite3_result_int64(ctx, d->pagina->linhas());
+    EntregaSqlite& e = *t_entrega;
+    e.recebe(ctx, n, v, e);
 }
 
+// The page a statement of the cursors is filling: each row is copied into
+// it and the call returns the page's row count. Rows are copied only while
+// the page takes them, and no more than it asked for.
+struct DestinoPagina : EntregaSqlite {
+    PaginaBruta* pagina;
+    int limite;
+    int linhas;
+    bool recusou = false;
+
+    DestinoPagina(PaginaBruta& p, int lim)
+        : EntregaSqlite{&DestinoPagina::copia}, pagina(&p), limite(lim), linhas(p.linhas())
+    {
+    }
+
+    static void copia(sqlite3_context* ctx, int n, sqlite3_value** v, EntregaSqlite& e)
+    {
+        DestinoPagina& d = static_cast<DestinoPagina&>(e);
+        if (d.recusou || n != d.pagina->colunasDoMotor() || d.linhas >= d.limite) {
+            d.recusou = true;
+            sqlite3_result_int64(ctx, -1);
+            return;
+        }
+        try {
+            d.pagina->adicionaValores(v, n);
+        } catch (const std::bad_alloc&) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        sqlite3_result_int64(ctx, ++d.linhas);
+    }
+};
+
 } // namespace
+
+EntregaDaExecucao::EntregaDaExecucao(EntregaSqlite& e) noexcept : antes_(std::exchange(t_entrega, &e)) {}
+
+EntregaDaExecucao::~EntregaDaExecucao() { t_entrega = antes_; }
+
+bool cabeNaEntregaSqlite(sqlite3* db, int quantas)
+{
+    return quantas >= 1 && quantas <= sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, -1);
+}
 
 bool Banco::consultaSqlitePagina(sqlite3_stmt* st, const QVariantList& valores, PaginaBruta& p, int limite)
 {
     sqlite3_clear_bindings(st);
     ligaSqlite(*this, st, valores);
-    DestinoPagina destino{&p, limite};
-    DestinoPagina* antes = std::exchange(t_destino, &destino);
+    DestinoPagina destino(p, limite);
     int rc;
     int entregues = 0;
     bool emOrdem = true;
-    // The function runs as each row is made. Where a plan evaluates the
-    // rows before handing them out (to sort them), the rows already copied
-    // outrun the ones handed out, and the page does not hold the order.
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        if (destino.recusou || sqlite3_column_int64(st, 0) != ++entregues) {
-            emOrdem = false;
-            break;
-        }
-    t_destino = antes;
+    {
+        const EntregaDaExecucao entrega(destino);
+        // The function runs as each row is made. Where a plan evaluates
+        // the rows before handing them out (to sort them), the rows
+        // already copied outrun the ones handed out, and the page does not
+        // hold the order.
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (destino.recusou || sqlite3_column_int64(st, 0) != ++entregues) {
+                emOrdem = false;
+                break;
+            }
+    }
     sqlite3_reset(st);
     // Every row copied was handed out, none made and then left behind.
     if (!emOrdem || destino.recusou || entregues != p.linhas())
@@ -280,9 +307,9 @@ bool Banco::consultaSqlitePagina(sqlite3_stmt* st, const QVariantList& valores, 
 
 QString Banco::colunaPaginaSqlite(const QString& colunas, int quantas)
 {
-    if (quantas > sqlite3_limit(conexaoSqlite(), SQLITE_LIMIT_FUNCTION_ARG, -1))
+    if (!cabeNaEntregaSqlite(conexaoSqlite(), quantas))
         return QString();
-    return QStringLiteral("krav_linha(%1)").arg(colunas);
+    return QStringLiteral(KRAV_FUNCAO_ENTREGA_SQLITE "(") + colunas + QLatin1Char(')');
 }
 
 namespace {
@@ -359,9 +386,8 @@ void ajustaConexaoSqlite(sqlite3* db)
         lancaErroSqlite(db);
     registraDobraSqlite(db);
     // Called only by the program's own statements, never from the schema.
-    sqlite3_create_function_v2(db, "krav_linha", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copiaLinhaSqlite,
+    sqlite3_create_function_v2(db, KRAV_FUNCAO_ENTREGA_SQLITE, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, entregaLinhaSqlite,
                                nullptr, nullptr, nullptr);
-    registraEntregaSqlite(db);
 }
 
 void lancaErroSqlite(Banco& b) { lancaErroSqlite(sqliteDe(b)); }

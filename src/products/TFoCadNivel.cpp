@@ -66,9 +66,15 @@ void registraTabelasNiveis()
         // area may have declared for its reads gives way to the whole one.
         for (const NivelProduto& n : kNiveis) {
             Tabela t(texto(n.tabela));
-            t.smallint(QStringLiteral("Filial")).str(texto(n.campo), n.largura).str(texto(n.descricao), 30);
-            if (n.nivel == 2)
+            t.smallint(QStringLiteral("Filial")).str(texto(n.campo), n.largura).str(texto(n.descricao), kLarguraDescricaoNivel);
+            if (n.nivel == 2) {
                 t.smallint(QStringLiteral("CodGrupo"));
+                // The sales reports by level keep their running totals in
+                // the level-2 rows: the converted quantity, the items'
+                // value, the quantity times the CT factor and the CT value.
+                for (const char* total : {"Quantidade", "Valor", "QuantTot", "ValorTot"})
+                    t.flt(texto(total));
+            }
             if (n.nivel == 5)
                 t.integer(QStringLiteral("Codigo_Markup"));
             t.chave(QStringLiteral("Filial;") + texto(n.campo))

@@ -29,6 +29,8 @@ struct NivelProduto {
     const char* descricao; ///< "DESCRIC1"
 };
 const NivelProduto& nivelProduto(int nivel);
+/// The characters of every level's description.
+constexpr int kLarguraDescricaoNivel = 40;
 
 /// Declares the level tables, their observations and the size grid.
 void registraTabelasNiveis();

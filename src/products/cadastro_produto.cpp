@@ -639,7 +639,7 @@ ProdutoLogica::ProdutoLogica(Banco* banco)
         abaPrecos_ = std::make_unique<AbaPrecosCompra>(Tabela, precosCliente_, ctx().FatModNf);
     Tabela.AdicionaCalculado(QStringLiteral("Classi"), TipoCampo::String, 18);
     Tabela.AdicionaCalculado(QStringLiteral("SaldoFisico"), TipoCampo::Float);
-    Tabela.AdicionaCalculado(QStringLiteral("NomeNivel3"), TipoCampo::String, 30);
+    Tabela.AdicionaCalculado(QStringLiteral("NomeNivel3"), TipoCampo::String, kLarguraDescricaoNivel);
     Tabela.OnCalcFields = [this](DataSet& ds) {
         QString classi;
         for (int n = 1; n <= 5; ++n)

@@ -1,6 +1,7 @@
 #include "auxiliar/tabelas_teste.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "data/dataset.h"
 #include "data/motor_direto.h"
 #include "data/resultado.h"
 #include "support/ambiente_teste.h"
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <sqlite3.h>
+#include <algorithm>
+#include <thread>
 
 using namespace krav;
 using krav::teste::TesteMotores;
@@ -312,6 +315,85 @@ TEST_P(Comandos, LinhasLidasNoPassoComoAsDoComando)
     ConsultaLinhasNoPasso(banco(), colunas, 7, resto, {1}, [&](const LinhaConsulta&) { ++depois; });
     EXPECT_EQ(depois, 9);
     EXPECT_EQ(roda(banco(), "UPDATE Cliente SET Saldo = 1 WHERE Filial = ?", {1}).afetadas(), 9);
+}
+
+// Each read has a hand-off of its own for its rows: a read in steps and a
+// cursor's pages started from inside another read's reader (on a
+// connection of their own), and the same reads on another thread while the
+// outer one runs, each get exactly their own rows, and the outer read goes
+// on with its own after them.
+TEST_P(Comandos, LeiturasUmasDentroDasOutrasEEmOutraThreadRecebemCadaUmaAsSuas)
+{
+    {
+        Transacao t(banco());
+        for (int i = 0; i < 300; ++i)
+            roda(banco(), "INSERT INTO Cliente (Filial, Codigo, Nome) VALUES (2, ?, ?)", {100 + i, QString("N%1").arg(i)});
+        t.confirma();
+    }
+    const auto codigos = [](Banco& b, int filial) {
+        QList<qint64> r;
+        ConsultaLinhasNoPasso(b, "Codigo, Nome", 2, "FROM Cliente WHERE Filial = ?", {filial},
+                              [&](const LinhaConsulta& l) {
+                                  // each code with its own row's name
+                                  const qint64 c = l.inteiro(0);
+                                  const QString nome = filial == 1 ? QString("Cliente %1").arg(c) : QString("N%1").arg(c - 100);
+                                  r << (l.texto(1) == nome ? c : -c);
+                              });
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const auto paginas = [](Banco& b, int filial) {
+        Table t("Cliente", &b);
+        t.DefineFiltro(QString(), {}, {"Filial"}, {filial});
+        t.Open();
+        QList<qint64> r;
+        for (; !t.Eof(); t.Next())
+            r << t["Codigo"].AsInteger();
+        return r;
+    };
+    QList<qint64> filial1, filial2;
+    for (int i = 1; i <= 3; ++i)
+        filial1 << i;
+    for (int i = 0; i < 300; ++i)
+        filial2 << 100 + i;
+
+    const std::unique_ptr<Banco> outra = amb().outraConexao();
+    QList<qint64> externa, dentroPassos, dentroPaginas;
+    QList<QList<qint64>> daThread;
+    std::thread thread;
+    struct Junta {
+        std::thread& t;
+        ~Junta()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } junta{thread};
+    ConsultaLinhasNoPasso(banco(), "Codigo", 1, "FROM Cliente WHERE Filial = ?", {2}, [&](const LinhaConsulta& l) {
+        externa << l.inteiro(0);
+        if (externa.size() == 1)
+            thread = std::thread([&] {
+                try {
+                    const std::unique_ptr<Banco> b = amb().outraConexao();
+                    for (int i = 0; i < 3; ++i)
+                        daThread << codigos(*b, 2) << paginas(*b, 2);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            });
+        if (externa.size() == 2) {
+            dentroPassos = codigos(*outra, 1);
+            dentroPaginas = paginas(*outra, 2);
+        }
+    });
+    thread.join();
+    std::sort(externa.begin(), externa.end());
+    EXPECT_EQ(externa, filial2);
+    EXPECT_EQ(dentroPassos, filial1);
+    EXPECT_EQ(dentroPaginas, filial2);
+    ASSERT_EQ(daThread.size(), 6);
+    for (const QList<qint64>& lidos : daThread)
+        EXPECT_EQ(lidos, filial2);
 }
 
 // Each value bound reaches the engine as itself, whatever the statement

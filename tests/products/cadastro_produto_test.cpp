@@ -565,6 +565,19 @@ TEST_P(CadastroProdutoBanco, ReferenciaDeVinteCaracteresNumaBaseAntiga)
     EXPECT_EQ(outra->escalar("SELECT REFERENCIA FROM Estproma").toString(), "12345678901234567890");
 }
 
+// The list's "Nivel 3" shows the product's level-3 description whole.
+TEST_P(CadastroProdutoBanco, NomeDoNivel3Inteiro)
+{
+    const QString longa = QString::fromUtf8("GRUPO COM DESCRIÇÃO DE QUARENTA LETRAS!!");
+    ASSERT_EQ(longa.size(), 40);
+    teste::gravaLinha("Estniv3", {{"Filial", 1}, {"Nivel3", "0008"}, {"Descric3", longa}});
+    produto(1, "A", {{"Nivel3", "0008"}});
+    ProdutoLogica l;
+    semSenhas(l);
+    ASSERT_TRUE(l.FormShow());
+    EXPECT_EQ(l.Tabela["NomeNivel3"].AsString(), longa);
+}
+
 TEST_P(CadastroProdutoBanco, RegrasAoSairDosCampos)
 {
     teste::gravaLinha("Filial", {{"Filial", 1}, {"PERCENT_L3", 10.0}});

@@ -2,6 +2,7 @@
 
 #include "core/contexto.h"
 #include "data/catalogo.h"
+#include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "registries/vendedores_grupo.h"
@@ -11,6 +12,7 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace krav;
@@ -256,6 +258,79 @@ TEST_P(Niveis, ObservacoesNumeradasSeguemACopiaSemPerguntar)
     while (q.next())
         linhas << q.value(0).toString() + " " + q.value(1).toString();
     EXPECT_EQ(linhas, QStringList({"1 primeira", "2 segunda"}));
+}
+
+// Every level's description takes 40 characters: saved and read back
+// whole on each level, also where an earlier version made the column 30
+// wide (a station opening the company widens it), and shown whole in the
+// registry's edit.
+TEST_P(Niveis, DescricaoDeQuarentaCaracteresGravadaELidaInteira)
+{
+    banco().garanteTabela(QStringLiteral("ESTNIV4"));
+    if (!banco().sqlite())
+        banco().executa("ALTER TABLE ESTNIV4 ALTER COLUMN DESCRIC4 TYPE VARCHAR(30)");
+    const std::unique_ptr<Banco> estacao = amb().outraConexao();
+    const auto descricaoDe = [](int n) { return QString::fromUtf8("NÍVEL %1 AÇÃO ").arg(n).leftJustified(40, QLatin1Char('Z')); };
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        const NivelProduto& d = nivelProduto(n);
+        NivelLogica l(n, estacao.get());
+        l.autorizaSenha = [](int) { return true; };
+        ASSERT_TRUE(l.FormShow());
+        {
+            DialogosRoteiro roteiro;
+            roteiro.entrada(Casa::texto("Codigo"), QString("1"));
+            ASSERT_TRUE(l.BotaoIncluirClick());
+        }
+        l.Tabela[d.descricao].SetAsString(descricaoDe(n));
+        ASSERT_TRUE(l.BotaoGravarClick());
+        EXPECT_EQ(banco().escalar(QString("SELECT %1 FROM %2").arg(d.descricao, d.tabela)).toString(), descricaoDe(n));
+        l.FormClose();
+    }
+    TFoCadNivel tela(3);
+    tela.show();
+    const auto* edit = tela.findChild<QLineEdit*>("DBEdit1");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), descricaoDe(3));
+    tela.close();
+}
+
+// The sales reports by level keep their running totals in the level-2
+// rows; on a company whose tables come from the catalogue alone a row the
+// registry saved has them (empty, read as zero) in the branch's level-2
+// query those reports read, and keeps what is written there.
+TEST_P(Niveis, Nivel2GuardaOsTotaisDosRelatoriosPorNivel)
+{
+    NivelLogica l(2);
+    ASSERT_TRUE(l.FormShow());
+    {
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo"), QString("5"));
+        ASSERT_TRUE(l.BotaoIncluirClick());
+    }
+    l.Tabela["DESCRIC2"].SetAsString("TINTAS");
+    ASSERT_TRUE(l.BotaoGravarClick());
+    const QStringList totais = {"Quantidade", "Valor", "QuantTot", "ValorTot"};
+    const auto lidos = [&] {
+        Query& q = DMClifor().QNivel2;
+        q.Close();
+        q.ParamByName("CodFil", 1);
+        q.Open();
+        QList<double> r;
+        for (const QString& f : totais)
+            r << (q.FindField(f) ? q[f].AsFloat() : -1.0);
+        q.Close();
+        return r;
+    };
+    EXPECT_EQ(lidos(), QList<double>({0.0, 0.0, 0.0, 0.0}));
+    ASSERT_TRUE(l.Tabela.Locate("Nivel2", QString("005")));
+    l.Tabela.Edit();
+    for (int i = 0; i < totais.size(); ++i)
+        l.Tabela[totais[i]].SetAsFloat(0.03 + i);
+    l.Tabela.Post();
+    EXPECT_EQ(lidos(), QList<double>({0.03, 1.03, 2.03, 3.03}));
+    l.FormClose();
+    liberaDMClifor();
 }
 
 KRAV_NOS_DOIS_MOTORES(Niveis);
