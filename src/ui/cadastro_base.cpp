@@ -783,6 +783,12 @@ bool FormCadastro::focaNavegacao()
         EdsPesquisa.front()->setFocus();
         return true;
     }
+    // A list searched through its order box starts on the search text, so
+    // the clerk types a name the moment the screen is up.
+    if (EdPesquisa && EdPesquisa->isVisibleTo(this) && EdPesquisa->isEnabled()) {
+        EdPesquisa->setFocus();
+        return true;
+    }
     if (Grade->isVisibleTo(this) && Grade->isEnabled()) {
         // Browsing starts on the list: arrows move the row, Tab reaches the buttons.
         Grade->setFocus();

@@ -162,6 +162,28 @@ protected:
 
 };
 
+// The registry opens with the focus in the name search: what the clerk
+// types goes there and finds the client; after a cancelled inclusion the
+// focus is back there.
+TEST_P(CadastroClientes, AbreComOFocoNaPesquisaPorNome)
+{
+    naTela([](TFoCadastroCliFor& tela) {
+        auto* pesquisa = tela.findChild<QLineEdit*>("EdPesquisa");
+        ASSERT_TRUE(pesquisa);
+        EXPECT_EQ(QApplication::focusWidget(), pesquisa);
+        QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("B"));
+        QApplication::sendEvent(QApplication::focusWidget(), &b);
+        EXPECT_EQ(pesquisa->text(), "B");
+        EXPECT_EQ(tela.logica().Tabela["Cod_Clifor"].AsInteger(), 20);
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), QString("300"));
+        tela.BotaoIncluirClick();
+        ASSERT_TRUE(tela.logica().editando());
+        tela.BotaoCancelarClick();
+        EXPECT_EQ(QApplication::focusWidget(), pesquisa);
+    });
+}
+
 TEST_P(CadastroClientes, AbreComAtivosTodosEOrdemNome)
 {
     bancoEmpresa().executa("UPDATE CLIFOR SET Ativo = NULL WHERE Cod_Clifor = 20");
