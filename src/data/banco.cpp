@@ -191,7 +191,7 @@ Banco::~Banco()
     // Locks first: their release runs statements of its own.
     if (db_.isOpen()) {
         liberaPendentes();
-        for (auto it = travasSqlite_.begin(); it != travasSqlite_.end(); ++it)
+        for (auto it = travasSqlite_.cbegin(); it != travasSqlite_.cend(); ++it)
             tentaLiberar({IdTrava{it.key(), it->tabela, it->chave}}, it->dono);
     }
     esqueceRepetidasSqlite(*this, true);
