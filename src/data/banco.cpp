@@ -1,4 +1,5 @@
 #include "data/banco.h"
+#include "data/sem_valor.h"
 #include "data/data_iso.h"
 
 #include <QHash>
@@ -279,7 +280,7 @@ QSqlQuery Banco::prepara(const QString& sql)
 
 QVariant Banco::paraMotor(const QVariant& v) const
 {
-    if (!v.isValid() || v.isNull())
+    if (semValor(v))
         return v;
     switch (v.typeId()) {
     case QMetaType::QString: verificaTextoGravavel(*static_cast<const QString*>(v.constData())); return v;
@@ -293,7 +294,7 @@ QVariant Banco::paraMotor(const QVariant& v) const
 
 QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
 {
-    if (!v.isValid() || v.isNull()) {
+    if (semValor(v)) {
         // A typed null, so PostgreSQL knows what it is getting.
         switch (tipo) {
         case TipoCampo::String:
@@ -352,7 +353,7 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
 
 QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
 {
-    if (!v.isValid() || v.isNull())
+    if (semValor(v))
         return QVariant();
     switch (tipo) {
     case TipoCampo::String:

@@ -2,6 +2,7 @@
 // through the formatting module.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/sem_valor.h"
 #include "data/erros.h"
 
 #include "data/sessao.h"
@@ -227,7 +228,7 @@ namespace {
 // is looked up on each read, so each getter reads once and asks this.
 bool vazio(const QVariant& v, TipoCampo tipo)
 {
-    if (!v.isValid() || v.isNull())
+    if (semValor(v))
         return true;
     if (!tipoTexto(tipo))
         return false;
@@ -591,7 +592,7 @@ void Field::SetValue(const QVariant& entrada)
     // set one by one is otherwise a copy and a conversion each.
     switch (entrada.typeId()) {
     case QMetaType::QString:
-        if ((tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) && !entrada.isNull()) {
+        if ((tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) && !semValor(entrada)) {
             const QString& s = *static_cast<const QString*>(entrada.constData());
             if (!s.isEmpty() && (tipo_ == TipoCampo::Memo || tamanho_ <= 0 || s.size() <= tamanho_)) {
                 verificaTextoGravavel(s);
@@ -601,7 +602,7 @@ void Field::SetValue(const QVariant& entrada)
         }
         break;
     case QMetaType::LongLong:
-        if ((tipo_ == TipoCampo::Smallint || tipo_ == TipoCampo::Integer || tipo_ == TipoCampo::AutoInc) && !entrada.isNull()) {
+        if ((tipo_ == TipoCampo::Smallint || tipo_ == TipoCampo::Integer || tipo_ == TipoCampo::AutoInc) && !semValor(entrada)) {
             const qint64 n = *static_cast<const qint64*>(entrada.constData());
             if (tipo_ == TipoCampo::Smallint && (n < -32768 || n > 32767))
                 throw valorForaDaFaixa(n, nome_, -32768, 32767);
@@ -613,7 +614,7 @@ void Field::SetValue(const QVariant& entrada)
         }
         break;
     case QMetaType::Double:
-        if ((tipo_ == TipoCampo::Float || tipo_ == TipoCampo::Currency || tipo_ == TipoCampo::BCD) && !entrada.isNull()) {
+        if ((tipo_ == TipoCampo::Float || tipo_ == TipoCampo::Currency || tipo_ == TipoCampo::BCD) && !semValor(entrada)) {
             defineReal(*static_cast<const double*>(entrada.constData()));
             return;
         }
@@ -622,7 +623,7 @@ void Field::SetValue(const QVariant& entrada)
         break;
     }
     QVariant v = entrada;
-    if (v.isValid() && !v.isNull()) {
+    if (!semValor(v)) {
         switch (tipo_) {
         case TipoCampo::String:
         case TipoCampo::Memo: {
@@ -764,7 +765,7 @@ bool Field::jaGuarda(const QVariant& v) const
         || size_t(slot_) >= d.mudou_.size() || !d.mudou_[size_t(slot_)])
         return false;
     const QVariant& atual = d.atual_[slot_];
-    return atual.metaType() == v.metaType() && atual.isNull() == v.isNull() && atual == v;
+    return atual.metaType() == v.metaType() && semValor(atual) == semValor(v) && atual == v;
 }
 
 void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }

@@ -2,6 +2,7 @@
 // of changed fields.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/sem_valor.h"
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/travas_adotadas.h"
@@ -150,7 +151,7 @@ namespace {
 // empty value (paraChave).
 bool valorDeChave(const QVariant& v, TipoCampo tipo)
 {
-    return v.isValid() && !v.isNull() && !(tipoTexto(tipo) && v.toString().isEmpty());
+    return !semValor(v) && !(tipoTexto(tipo) && v.toString().isEmpty());
 }
 } // namespace
 
@@ -364,7 +365,7 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
         for (size_t i = 0; i < d.campos.size(); ++i) {
             const DefCampo& c = d.campos[i];
             const QVariant& v = qsizetype(i) < novo.size() ? novo.at(qsizetype(i)) : nenhum;
-            const bool vazio = !v.isValid() || v.isNull();
+            const bool vazio = semValor(v);
             if (c.tipo == TipoCampo::AutoInc && (vazio || v.toLongLong() == 0)) {
                 forma[qsizetype(i) + 1] = 'a';
                 continue;

@@ -7,6 +7,7 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
+#include "data/sem_valor.h"
 #include "data/resultado.h"
 
 #include <QSqlDriver>
@@ -130,7 +131,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
         // null (a field's empty value) is bound as NULL.
         const bool comum = tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double
                            || tipo == QMetaType::QString;
-        if (comum && bruto.isNull()) {
+        if (comum && semValor(bruto)) {
             sqlite3_bind_null(st, i);
             continue;
         }
@@ -175,14 +176,14 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
             convertido = banco.paraMotor(bruto);
             break;
         case QMetaType::QString:
-            if (!bruto.isNull())
+            if (!semValor(bruto))
                 verificaTextoGravavel(*static_cast<const QString*>(bruto.constData()));
             break;
         default:
             break;
         }
         const QVariant& v = convertido.isValid() ? convertido : bruto;
-        if (!v.isValid() || v.isNull()) {
+        if (semValor(v)) {
             sqlite3_bind_null(st, i);
             continue;
         }

@@ -5,6 +5,7 @@
 #include "data/motor_direto.h"
 #include "data/numero_do_motor.h"
 #include "data/pagina_bruta.h"
+#include "data/sem_valor.h"
 #include "support/ambiente_teste.h"
 
 #include <QDateTime>
@@ -20,6 +21,22 @@ using namespace krav;
 using krav::teste::TesteMotores;
 
 namespace {
+
+// The data layer's own test for a value holding nothing answers as Qt's
+// pair of calls does, for every kind of value a row or a statement holds.
+TEST(SemValor, ComoOQtResponde)
+{
+    QObject* nenhum = nullptr;
+    QObject dono;
+    const QVariant casos[] = {QVariant(), QVariant(QMetaType(QMetaType::Int)), QVariant(QMetaType(QMetaType::QString)),
+                              QVariant(QMetaType(QMetaType::Double)), QVariant(QMetaType(QMetaType::QDate)), QVariant(0),
+                              QVariant(qint64(7)), QVariant(0.0), QVariant(QString()), QVariant(QStringLiteral("A")),
+                              QVariant(QDate()), QVariant(QDate(2026, 3, 10)), QVariant(QByteArray()), QVariant(false),
+                              QVariant::fromValue(nullptr), QVariant::fromValue(nenhum), QVariant::fromValue(&dono),
+                              QVariant(QStringList{QStringLiteral("x")})};
+    for (const QVariant& v : casos)
+        EXPECT_EQ(semValor(v), !v.isValid() || v.isNull()) << v.metaType().name() << " " << v.toString().toStdString();
+}
 
 class ValoresLidos : public TesteMotores {
 protected:

@@ -13,6 +13,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/resultado.h"
+#include "data/sem_valor.h"
 #include "data/travas_adotadas.h"
 #include "invoicing/itens/gravacao_item.h"
 #include "invoicing/tela/movfatura_logica.h"
@@ -161,7 +162,7 @@ Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
         const QVariant& v = std::as_const(r.valores)[k];
         if (!v.isValid())
             continue;
-        if (v.isNull() || DataSet::naoLido(v) || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
+        if (semValor(v) || DataSet::naoLido(v) || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
             r.valores[k] = ds.Fields(k).Value();
     }
     return r;
@@ -169,7 +170,10 @@ Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
 
 bool mesmoValor(const QVariant& a, const QVariant& b)
 {
-    return a.metaType() == b.metaType() && a.isNull() == b.isNull() && (a.isNull() || a == b);
+    if (a.metaType() != b.metaType())
+        return false;
+    const bool nulo = semValor(a);
+    return nulo == semValor(b) && (nulo || a == b);
 }
 
 /// Sets the fields whose value differs: a field set to what it holds would
@@ -211,7 +215,7 @@ void aplicaAoIncluir(DataSet& ds, const Valores& v, CamposNovos& campos)
         Field& f = *campos.campos[k];
         // A field empty on the new row differs from any value but none.
         if (campos.nulos[k]) {
-            if (valor.isValid() && !valor.isNull())
+            if (!semValor(valor))
                 f.SetValue(valor);
             continue;
         }
@@ -449,8 +453,8 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
         const double saldo = grade ? r4(saldoAntes - quantidade) : r4(qtd - (entregue + cancelada));
         return QVariantList{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
     };
-    if (lidas && !preco && !lidas->quantidade.isNull() && !lidas->entregue.isNull() && !lidas->cancelada.isNull()
-        && !lidas->saldo.isNull()) {
+    if (lidas && !preco && !semValor(lidas->quantidade) && !semValor(lidas->entregue) && !semValor(lidas->cancelada)
+        && !semValor(lidas->saldo)) {
         QVariantList valores = conta(lidas->quantidade.toDouble(), lidas->entregue.toDouble(), lidas->cancelada.toDouble(),
                                      lidas->saldo.toDouble());
         valores.reserve(valores.size() + chave.size() + 4);
