@@ -141,9 +141,13 @@ const QVariant& Field::bruto() const
         return nulo;
     if (ds_->paginaAtual_)
         ds_->decodifica(slot_);
-    if (DataSet::naoLido(ds_->atual_[slot_]))
-        ds_->completaNaoLidos(slot_);
-    return ds_->atual_[slot_];
+    // Read without a write access: the row shown may be one shared with
+    // others (the cursor's kept empty row), which a write access would copy.
+    const DataSet::Registro& atual = ds_->atual_;
+    if (!DataSet::naoLido(atual[slot_]))
+        return atual[slot_];
+    ds_->completaNaoLidos(slot_);
+    return std::as_const(ds_->atual_)[slot_];
 }
 
 const PaginaBruta* Field::celula(int& linha, int& coluna) const
@@ -764,7 +768,7 @@ bool Field::jaGuarda(const QVariant& v) const
     if (kind_ != TipoDeCampo::Dados || OnChange || !d.emEdicao() || slot_ < 0 || slot_ >= d.atual_.size()
         || size_t(slot_) >= d.mudou_.size() || !d.mudou_[size_t(slot_)])
         return false;
-    const QVariant& atual = d.atual_[slot_];
+    const QVariant& atual = std::as_const(d.atual_)[slot_];
     return atual.metaType() == v.metaType() && semValor(atual) == semValor(v) && atual == v;
 }
 
