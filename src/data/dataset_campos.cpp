@@ -60,9 +60,9 @@ bool leNumeroDoMotor(const QString& texto, double& r)
 
 QDate leData(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QDate)
+    if (tipoDoValor(v) == QMetaType::QDate)
         return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
+    if (tipoDoValor(v) == QMetaType::QDateTime)
         return v.toDateTime().date();
     // The engine's form (SQLite keeps dates as ISO text), else typed text.
     const QString s = v.toString().trimmed();
@@ -236,7 +236,7 @@ bool vazio(const QVariant& v, TipoCampo tipo)
         return true;
     if (!tipoTexto(tipo))
         return false;
-    if (v.typeId() == QMetaType::QString)
+    if (tipoDoValor(v) == QMetaType::QString)
         return static_cast<const QString*>(v.constData())->isEmpty();
     return v.toString().isEmpty();
 }
@@ -338,7 +338,7 @@ QString Field::AsString() const
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return FloatToStr(v.typeId() == QMetaType::QString ? AsFloat() : v.toDouble());
+        return FloatToStr(tipoDoValor(v) == QMetaType::QString ? AsFloat() : v.toDouble());
     case TipoCampo::Date:
         return dataCurta(leData(v));
     case TipoCampo::Time:
@@ -353,7 +353,7 @@ QString Field::AsString() const
         return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     default:
         // Text read from a row is held as a QString: shared, not converted.
-        if (v.typeId() == QMetaType::QString)
+        if (tipoDoValor(v) == QMetaType::QString)
             return *static_cast<const QString*>(v.constData());
         return v.toString();
     }
@@ -372,7 +372,7 @@ qint64 Field::AsInteger() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return 0;
-    if (v.typeId() == QMetaType::QString) {
+    if (tipoDoValor(v) == QMetaType::QString) {
         // Conversion failures keep the program's standing texts, the ones
         // StrToInt, StrToFloat and StrToDate give for typed text.
         double d = 0;
@@ -380,9 +380,9 @@ qint64 Field::AsInteger() const
             throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
         return qint64(std::nearbyint(d));
     }
-    if (v.typeId() == QMetaType::Double)
+    if (tipoDoValor(v) == QMetaType::Double)
         return qint64(std::nearbyint(v.toDouble()));
-    if (v.typeId() == QMetaType::Bool)
+    if (tipoDoValor(v) == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return v.toLongLong();
 }
@@ -400,7 +400,7 @@ double Field::AsFloat() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return 0;
-    if (v.typeId() == QMetaType::QString) {
+    if (tipoDoValor(v) == QMetaType::QString) {
         double r = 0;
         if (!leNumeroDoMotor(v.toString(), r))
             throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
@@ -424,9 +424,9 @@ QTime Field::AsTime() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return QTime();
-    if (v.typeId() == QMetaType::QTime)
+    if (tipoDoValor(v) == QMetaType::QTime)
         return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
+    if (tipoDoValor(v) == QMetaType::QDateTime)
         return v.toDateTime().time();
     return Banco::doMotor(v, TipoCampo::Time).toTime();
 }
@@ -436,11 +436,11 @@ QDateTime Field::AsDateTime() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
+    if (tipoDoValor(v) == QMetaType::QDateTime)
         return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
+    if (tipoDoValor(v) == QMetaType::QDate)
         return v.toDate().startOfDay();
-    if (v.typeId() == QMetaType::QTime)
+    if (tipoDoValor(v) == QMetaType::QTime)
         return QDateTime(QDate(1899, 12, 30), v.toTime());
     const QVariant t = Banco::doMotor(v, TipoCampo::DateTime);
     if (t.toDateTime().isValid())
@@ -453,7 +453,7 @@ bool Field::AsBoolean() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return false;
-    if (v.typeId() == QMetaType::QString) {
+    if (tipoDoValor(v) == QMetaType::QString) {
         const QString s = v.toString().trimmed().toLower();
         return s == "true" || s == "t" || s == "1" || s == "s" || s == "sim";
     }
@@ -555,7 +555,7 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
         return true;
     }
     const bool comMascara = !DisplayFormat.isEmpty();
-    const int t = v.typeId();
+    const int t = tipoDoValor(v);
     if (tipoTexto(tipo_) && t == QMetaType::QString) {
         // the row's own text, shared
         const QString& s = *static_cast<const QString*>(v.constData());
@@ -594,7 +594,7 @@ void Field::SetValue(const QVariant& entrada)
     // the same layout, a figure computed) is kept as it comes, after the
     // same checks the conversions below make: a row of a hundred fields
     // set one by one is otherwise a copy and a conversion each.
-    switch (entrada.typeId()) {
+    switch (tipoDoValor(entrada)) {
     case QMetaType::QString:
         if ((tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) && !semValor(entrada)) {
             const QString& s = *static_cast<const QString*>(entrada.constData());
@@ -642,7 +642,7 @@ void Field::SetValue(const QVariant& entrada)
         case TipoCampo::Integer:
         case TipoCampo::AutoInc: {
             qint64 n = 0;
-            if (v.typeId() == QMetaType::QString) {
+            if (tipoDoValor(v) == QMetaType::QString) {
                 const QString s = v.toString().trimmed();
                 if (s.isEmpty()) {
                     v = QVariant();
@@ -652,11 +652,11 @@ void Field::SetValue(const QVariant& entrada)
                 if (!lido)
                     throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(s));
                 n = *lido;
-            } else if (v.typeId() == QMetaType::Double) {
+            } else if (tipoDoValor(v) == QMetaType::Double) {
                 n = qint64(std::nearbyint(v.toDouble()));
-            } else if (v.typeId() == QMetaType::Int) {
+            } else if (tipoDoValor(v) == QMetaType::Int) {
                 n = *static_cast<const int*>(v.constData()); // the common case, without Qt's conversion
-            } else if (v.typeId() == QMetaType::LongLong) {
+            } else if (tipoDoValor(v) == QMetaType::LongLong) {
                 n = *static_cast<const qint64*>(v.constData());
             } else {
                 n = v.toLongLong();
@@ -675,7 +675,7 @@ void Field::SetValue(const QVariant& entrada)
         case TipoCampo::Currency:
         case TipoCampo::BCD: {
             double d = 0;
-            if (v.typeId() == QMetaType::QString) {
+            if (tipoDoValor(v) == QMetaType::QString) {
                 if (v.toString().trimmed().isEmpty()) {
                     v = QVariant();
                     break;
@@ -694,7 +694,7 @@ void Field::SetValue(const QVariant& entrada)
                         throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
                     d = n->paraDouble();
                 }
-            } else if (v.typeId() == QMetaType::Double) {
+            } else if (tipoDoValor(v) == QMetaType::Double) {
                 d = *static_cast<const double*>(v.constData()); // the common case, without Qt's conversion
             } else {
                 d = v.toDouble();
@@ -719,8 +719,8 @@ void Field::SetValue(const QVariant& entrada)
             break;
         }
         case TipoCampo::Time:
-            if (v.typeId() != QMetaType::QTime) {
-                const QVariant t = v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().time())
+            if (tipoDoValor(v) != QMetaType::QTime) {
+                const QVariant t = tipoDoValor(v) == QMetaType::QDateTime ? QVariant(v.toDateTime().time())
                                                                        : Banco::doMotor(v, TipoCampo::Time);
                 if (!t.toTime().isValid())
                     throw ErroBanco(QStringLiteral("'%1' is not a valid time").arg(v.toString()));
@@ -728,9 +728,9 @@ void Field::SetValue(const QVariant& entrada)
             }
             break;
         case TipoCampo::DateTime:
-            if (v.typeId() == QMetaType::QDate)
+            if (tipoDoValor(v) == QMetaType::QDate)
                 v = v.toDate().startOfDay();
-            else if (v.typeId() != QMetaType::QDateTime) {
+            else if (tipoDoValor(v) != QMetaType::QDateTime) {
                 QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
                 if (!t.isValid())
                     t = Banco::doMotor(v, TipoCampo::DateTime).toDateTime();
@@ -740,7 +740,7 @@ void Field::SetValue(const QVariant& entrada)
             }
             break;
         case TipoCampo::Boolean:
-            if (v.typeId() == QMetaType::QString) {
+            if (tipoDoValor(v) == QMetaType::QString) {
                 const QString s = v.toString().trimmed().toLower();
                 v = (s == "true" || s == "t" || s == "1" || s == "s" || s == "sim");
             } else {

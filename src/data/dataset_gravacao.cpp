@@ -108,7 +108,7 @@ QString Table::textoDaChave(const QVariantList& chave) const
         const QVariant v = k < chave.size() ? Banco::doMotor(chave[k], c.tipo) : QVariant();
         // Whole numbers and texts of their own as the general way writes
         // them, without a text made for each.
-        if (v.typeId() == QMetaType::LongLong) {
+        if (tipoDoValor(v) == QMetaType::LongLong) {
             char numero[24];
             const auto fim = std::to_chars(numero, numero + sizeof numero, *static_cast<const qlonglong*>(v.constData())).ptr;
             if (k)
@@ -116,7 +116,7 @@ QString Table::textoDaChave(const QVariantList& chave) const
             texto += QLatin1StringView(numero, fim - numero);
             continue;
         }
-        if (v.typeId() == QMetaType::QString && tipoTexto(c.tipo) && !static_cast<const QString*>(v.constData())->isEmpty()) {
+        if (tipoDoValor(v) == QMetaType::QString && tipoTexto(c.tipo) && !static_cast<const QString*>(v.constData())->isEmpty()) {
             if (k)
                 texto += QLatin1Char('|');
             texto += *static_cast<const QString*>(v.constData());
@@ -138,9 +138,9 @@ void Table::acrescentaParteChave(QString& texto, qsizetype k, const QVariant& va
     const QVariant v = paraChave(valor, c);
     if (k)
         texto += QLatin1Char('|');
-    if (v.typeId() == QMetaType::QDate)
+    if (tipoDoValor(v) == QMetaType::QDate)
         texto += v.toDate().toString(Qt::ISODate);
-    else if (v.typeId() == QMetaType::Double)
+    else if (tipoDoValor(v) == QMetaType::Double)
         texto += QString::number(v.toDouble(), 'g', 17);
     else
         texto += v.toString();

@@ -121,7 +121,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
         ++i;
         // Dates, the usual key besides numbers, straight into the statement.
         char iso[10];
-        const int tipo = bruto.typeId();
+        const int tipo = tipoDoValor(bruto);
         if (tipo == QMetaType::QDate && escreveDataIso(*static_cast<const QDate*>(bruto.constData()), iso)) {
             ligaTexto(st, i, iso, 10, textos);
             continue;
@@ -168,7 +168,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
         // Numbers and text are bound as they are (text checked first); only
         // dates, times and truth values take the engine's form.
         QVariant convertido;
-        switch (bruto.typeId()) {
+        switch (tipoDoValor(bruto)) {
         case QMetaType::QDate:
         case QMetaType::QTime:
         case QMetaType::QDateTime:
@@ -187,7 +187,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
             sqlite3_bind_null(st, i);
             continue;
         }
-        switch (v.typeId()) {
+        switch (tipoDoValor(v)) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:

@@ -1,7 +1,7 @@
 #pragma once
 // Whether a value holds nothing, asked of every value on its way from a row
 // to a statement (a field set, a key made, a value bound), so without a
-// call into Qt.
+// call into Qt; and which type it holds.
 #include <QVariant>
 
 namespace krav {
@@ -17,6 +17,13 @@ inline bool semValor(const QVariant& v)
     if (!t)
         return true;
     return (t->flags & QMetaType::IsPointer) && d.get<void*>() == nullptr;
+}
+
+/// What `v.typeId()` answers, read inline from the value.
+inline int tipoDoValor(const QVariant& v)
+{
+    const QtPrivate::QMetaTypeInterface* t = v.data_ptr().typeInterface();
+    return t ? QMetaType(t).id() : 0;
 }
 
 } // namespace krav

@@ -22,8 +22,8 @@ using krav::teste::TesteMotores;
 
 namespace {
 
-// The data layer's own test for a value holding nothing answers as Qt's
-// pair of calls does, for every kind of value a row or a statement holds.
+// The data layer's own tests of a value (holding nothing, its type) answer
+// as Qt's calls do, for every kind of value a row or a statement holds.
 TEST(SemValor, ComoOQtResponde)
 {
     QObject* nenhum = nullptr;
@@ -34,8 +34,10 @@ TEST(SemValor, ComoOQtResponde)
                               QVariant(QDate()), QVariant(QDate(2026, 3, 10)), QVariant(QByteArray()), QVariant(false),
                               QVariant::fromValue(nullptr), QVariant::fromValue(nenhum), QVariant::fromValue(&dono),
                               QVariant(QStringList{QStringLiteral("x")})};
-    for (const QVariant& v : casos)
+    for (const QVariant& v : casos) {
         EXPECT_EQ(semValor(v), !v.isValid() || v.isNull()) << v.metaType().name() << " " << v.toString().toStdString();
+        EXPECT_EQ(tipoDoValor(v), v.typeId()) << v.metaType().name();
+    }
 }
 
 class ValoresLidos : public TesteMotores {
