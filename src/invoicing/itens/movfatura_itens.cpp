@@ -53,7 +53,7 @@ void TelaMovFaturaSemJanela::fecha() { chamadas << QStringLiteral("fecha"); }
 
 namespace {
 
-Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(nomeLiteral(nome)); }
+Field& fil(const char* nome) { return campoPorLiteral(DMFilial().TFilial, nome); }
 
 bool naturezaImportacao(Table& notas) { return campoPorLiteral(notas, "Nat_Oper").AsString().startsWith(QLatin1Char('3')); }
 

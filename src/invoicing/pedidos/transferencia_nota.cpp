@@ -160,9 +160,10 @@ Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
         r.valores.resize(n);
     for (int k = 0; k < n; ++k) {
         const QVariant& v = std::as_const(r.valores)[k];
-        if (!v.isValid())
+        const int tipo = tipoDoValor(v);
+        if (tipo == 0)
             continue;
-        if (semValor(v) || DataSet::naoLido(v) || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
+        if (semValor(v) || DataSet::naoLido(v) || (tipo == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
             r.valores[k] = ds.Fields(k).Value();
     }
     return r;
@@ -204,7 +205,10 @@ void aplicaAoIncluir(DataSet& ds, const Valores& v, CamposNovos& campos)
         novos.campos.reserve(v.size());
         novos.nulos.reserve(v.size());
         for (size_t k = 0; k < v.size(); ++k) {
-            Field& f = ds.FieldByName(v.nome(k));
+            // A cursor of the template's own layout holds the field at the
+            // same place: its name is the check, a search only otherwise.
+            Field* lugar = int(k) < ds.FieldCount() ? &ds.Fields(int(k)) : nullptr;
+            Field& f = lugar && lugar->FieldName() == v.nome(k) ? *lugar : ds.FieldByName(v.nome(k));
             novos.campos.push_back(&f);
             novos.nulos.push_back(f.IsNull() && !f.OnChange);
         }
@@ -576,7 +580,7 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     // Every item written counts against the client's credit, not only the
     // last one.
     Banco& b = notas.banco();
-    if (DMFilial().TFilial[QStringLiteral("FatLimCred")].AsString() == QLatin1String("S") && !itensGravados.isEmpty()) {
+    if (campoPorLiteral(DMFilial().TFilial, "FatLimCred").AsString() == QLatin1String("S") && !itensGravados.isEmpty()) {
         const QVariant limite = b.escalar(QStringLiteral("SELECT LIMITCRED FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
                                           {contexto().FilialAtual, notas[QStringLiteral("Cod_Clifor")].Value()});
         if (Moeda::deDouble(limite.toDouble()) < logica_.CreditoUtilizadoCliente + valorGravado)
@@ -706,7 +710,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
 
     // stock
     const double quantidadeLinha = grade ? p.totalGrade.paraDouble() : dbl("SALDO");
-    if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S")) {
+    if (campoPorLiteral(DMFilial().TFilial, "BloqSldNeg").AsString() == QLatin1String("S")) {
         i("QUANTIDADE").SetAsFloat(quantidadeLinha);
         const QDate hoje = logica_.hoje ? logica_.hoje() : QDate::currentDate();
         const Moeda saldo = SaldoEstoque(dm.TSldProd, hoje.toString(QStringLiteral("yyyyMM")), codReduz.toInt(), {}, 1);
@@ -976,7 +980,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             if (!grade)
                 i("Lista3").SetValue(daLinha("PERCDESCPRECO"));
             if (i("COD_VENDA").AsString().isEmpty()) {
-                const double lim = pr("LISTA3").AsFloat() * (1 - DMFilial().TFilial[QStringLiteral("PrecoAB")].AsFloat()) /
+                const double lim = pr("LISTA3").AsFloat() * (1 - campoPorLiteral(DMFilial().TFilial, "PrecoAB").AsFloat()) /
                                    (1 + 0.01 + n("Desp_Financ").AsFloat() / 100);
                 i("COD_VENDA").SetAsString(i("PRECO_UNIT").AsFloat() <= lim ? QStringLiteral("2") : QStringLiteral("1"));
             }
