@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <map>
@@ -170,16 +171,23 @@ qint64 meuInicio()
     return inicio;
 }
 
-// The lock's table name as stored: in lower case. Calls come in runs of
-// one table, so the last one is kept.
+// The lock's table name as stored: in lower case. Calls come in runs of a
+// few tables (a line's order rows and its product, in turns), so the last
+// few are kept.
 QString tabelaMinuscula(const QString& tabela)
 {
-    thread_local QString nome, minusculo;
-    if (tabela != nome) {
-        nome = tabela;
-        minusculo = tabela.toLower();
-    }
-    return minusculo;
+    struct Feita {
+        QString nome, minusculo;
+    };
+    thread_local std::array<Feita, 4> feitas;
+    thread_local size_t proxima = 0;
+    for (const Feita& f : feitas)
+        if (!f.nome.isNull() && f.nome == tabela)
+            return f.minusculo;
+    Feita& f = feitas[proxima];
+    proxima = (proxima + 1) % feitas.size();
+    f = {tabela, tabela.toLower()};
+    return f.minusculo;
 }
 
 // Lock keys as one PostgreSQL bigint array text, handed to unnest(?::bigint[]).
@@ -495,11 +503,21 @@ bool Banco::tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono)
         }
         // A release waits less than other writes: it is kept and retried
         // anyway, and Cancel or Close should not hang on a busy database.
+        // Inside a chain this connection already holds the write lock
+        // (BEGIN IMMEDIATE): the release waits on nobody.
         struct Espera {
             sqlite3* db;
-            explicit Espera(sqlite3* d, int ms) : db(d) { defineEsperaSqlite(db, ms); }
-            ~Espera() { defineEsperaSqlite(db, kEsperaSqliteMs); }
-        } espera(conexaoSqlite(), kEsperaLiberacaoMs);
+            explicit Espera(sqlite3* d, int ms) : db(d)
+            {
+                if (db)
+                    defineEsperaSqlite(db, ms);
+            }
+            ~Espera()
+            {
+                if (db)
+                    defineEsperaSqlite(db, kEsperaSqliteMs);
+            }
+        } espera(nivelTransacao_ > 0 ? nullptr : conexaoSqlite(), kEsperaLiberacaoMs);
         const QVariantList comuns{nomeEstacao(), qint64(getpid()), qint64(dono)};
         // Many rows of an owner that holds no other here: one statement by
         // the owner. It reads the whole lock table, which holds only the

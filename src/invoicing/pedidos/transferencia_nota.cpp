@@ -92,15 +92,17 @@ public:
             entradas_.push_back({&it.key(), &it.value()});
     }
 
-    QVariant operator()(const char* campo) const
+    /// The line's own value (it lives as long as the line), or none.
+    const QVariant& operator()(const char* campo) const
     {
         static const char marca = 0; // every line's slots are one list's
+        static const QVariant nenhum;
         LugarPorLiteral& l = lugarPorLiteral(&marca, campo);
         if (l.de(&marca, campo, int(entradas_.size())) && l.mesmoTexto(*entradas_[size_t(l.lugar)].first))
             return *entradas_[size_t(l.lugar)].second;
         const auto it = linha_.constFind(nomeLiteral(campo));
         if (it == linha_.cend())
-            return QVariant();
+            return nenhum;
         for (size_t k = 0; k < entradas_.size(); ++k)
             if (entradas_[k].first == &it.key()) {
                 l = LugarPorLiteral{&marca, campo, int(k), it.key()};
@@ -252,10 +254,12 @@ qsizetype lugarEm(const Valores& v, const char* nome)
     return -1;
 }
 
-QVariant valorDe(const Valores& v, const char* nome)
+/// The row's own value of field `nome` (held while the row is), or none.
+const QVariant& valorDe(const Valores& v, const char* nome)
 {
+    static const QVariant nenhum;
     const qsizetype k = lugarEm(v, nome);
-    return k >= 0 ? v.valores[k] : QVariant();
+    return k >= 0 ? v.valores[k] : nenhum;
 }
 
 void defineEm(Valores& v, const char* nome, const QVariant& valor)
