@@ -26,4 +26,32 @@ inline int tipoDoValor(const QVariant& v)
     return t ? QMetaType(t).id() : 0;
 }
 
+/// What `v.toInt()` answers, read in place for the integers a row holds.
+inline int inteiroDoValor(const QVariant& v)
+{
+    switch (tipoDoValor(v)) {
+    case QMetaType::LongLong:
+        if (!v.data_ptr().is_null)
+            return int(*static_cast<const qlonglong*>(v.constData()));
+        break;
+    case QMetaType::Int:
+        if (!v.data_ptr().is_null)
+            return *static_cast<const int*>(v.constData());
+        break;
+    default:
+        break;
+    }
+    return v.toInt();
+}
+/// What `v.toDouble()` answers, read in place for a real a row holds.
+inline double realDoValor(const QVariant& v)
+{
+    if (tipoDoValor(v) == QMetaType::Double && !v.data_ptr().is_null)
+        return *static_cast<const double*>(v.constData());
+    return v.toDouble();
+}
+// Only for values: a text's own conversions are other.
+int inteiroDoValor(const QString&) = delete;
+double realDoValor(const QString&) = delete;
+
 } // namespace krav

@@ -33,10 +33,13 @@ TEST(SemValor, ComoOQtResponde)
                               QVariant(qint64(7)), QVariant(0.0), QVariant(QString()), QVariant(QStringLiteral("A")),
                               QVariant(QDate()), QVariant(QDate(2026, 3, 10)), QVariant(QByteArray()), QVariant(false),
                               QVariant::fromValue(nullptr), QVariant::fromValue(nenhum), QVariant::fromValue(&dono),
-                              QVariant(QStringList{QStringLiteral("x")})};
+                              QVariant(QStringList{QStringLiteral("x")}), QVariant(qint64(1) << 40), QVariant(-2.5),
+                              QVariant(QMetaType(QMetaType::LongLong)), QVariant(QStringLiteral("12"))};
     for (const QVariant& v : casos) {
         EXPECT_EQ(semValor(v), !v.isValid() || v.isNull()) << v.metaType().name() << " " << v.toString().toStdString();
         EXPECT_EQ(tipoDoValor(v), v.typeId()) << v.metaType().name();
+        EXPECT_EQ(inteiroDoValor(v), v.toInt()) << v.metaType().name();
+        EXPECT_EQ(realDoValor(v), v.toDouble()) << v.metaType().name();
     }
 }
 
