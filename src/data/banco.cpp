@@ -1,4 +1,5 @@
 #include "data/banco.h"
+#include "data/sem_valor.h"
 #include "data/data_iso.h"
 
 #include <QHash>
@@ -191,7 +192,7 @@ Banco::~Banco()
     // Locks first: their release runs statements of its own.
     if (db_.isOpen()) {
         liberaPendentes();
-        for (auto it = travasSqlite_.begin(); it != travasSqlite_.end(); ++it)
+        for (auto it = travasSqlite_.cbegin(); it != travasSqlite_.cend(); ++it)
             tentaLiberar({IdTrava{it.key(), it->tabela, it->chave}}, it->dono);
     }
     esqueceRepetidasSqlite(*this, true);
@@ -279,9 +280,9 @@ QSqlQuery Banco::prepara(const QString& sql)
 
 QVariant Banco::paraMotor(const QVariant& v) const
 {
-    if (!v.isValid() || v.isNull())
+    if (semValor(v))
         return v;
-    switch (v.typeId()) {
+    switch (tipoDoValor(v)) {
     case QMetaType::QString: verificaTextoGravavel(*static_cast<const QString*>(v.constData())); return v;
     case QMetaType::QDate: return paraMotor(v, TipoCampo::Date);
     case QMetaType::QTime: return paraMotor(v, TipoCampo::Time);
@@ -293,7 +294,7 @@ QVariant Banco::paraMotor(const QVariant& v) const
 
 QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
 {
-    if (!v.isValid() || v.isNull()) {
+    if (semValor(v)) {
         // A typed null, so PostgreSQL knows what it is getting.
         switch (tipo) {
         case TipoCampo::String:
@@ -311,15 +312,15 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     }
     switch (tipo) {
     case TipoCampo::Date: {
-        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        const QDate d = tipoDoValor(v) == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
         return sqlite() ? QVariant(textoDataIso(d)) : QVariant(d);
     }
     case TipoCampo::Time: {
-        const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+        const QTime t = tipoDoValor(v) == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
         return sqlite() ? QVariant(t.toString(QStringLiteral("HH:mm:ss.zzz"))) : QVariant(t);
     }
     case TipoCampo::DateTime: {
-        const QDateTime t = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        const QDateTime t = tipoDoValor(v) == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         return sqlite() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) : QVariant(t);
     }
     case TipoCampo::Boolean:
@@ -327,7 +328,7 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     case TipoCampo::String:
     case TipoCampo::Memo: {
         // A field's text is already a text: checked and passed on as it is.
-        if (v.typeId() == QMetaType::QString) {
+        if (tipoDoValor(v) == QMetaType::QString) {
             verificaTextoGravavel(*static_cast<const QString*>(v.constData()));
             return v;
         }
@@ -339,11 +340,11 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
         // A field's value is already of the type (see Field::SetValue).
-        return v.typeId() == QMetaType::LongLong ? v : QVariant(v.toLongLong());
+        return tipoDoValor(v) == QMetaType::LongLong ? v : QVariant(v.toLongLong());
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return v.typeId() == QMetaType::Double ? v : QVariant(v.toDouble());
+        return tipoDoValor(v) == QMetaType::Double ? v : QVariant(v.toDouble());
     case TipoCampo::Blob:
         return QVariant(v.toByteArray());
     }
@@ -352,7 +353,7 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
 
 QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
 {
-    if (!v.isValid() || v.isNull())
+    if (semValor(v))
         return QVariant();
     switch (tipo) {
     case TipoCampo::String:
@@ -373,17 +374,17 @@ QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
         return QVariant(std::round(d * 10000.0) / 10000.0);
     }
     case TipoCampo::Date:
-        if (v.typeId() == QMetaType::QString) {
+        if (tipoDoValor(v) == QMetaType::QString) {
             const QString s = v.toString();
             if (s.isEmpty())
                 return QVariant();
             return QVariant(QDate::fromString(s.left(10), Qt::ISODate));
         }
-        if (v.typeId() == QMetaType::QDateTime)
+        if (tipoDoValor(v) == QMetaType::QDateTime)
             return QVariant(v.toDateTime().date());
         return QVariant(v.toDate());
     case TipoCampo::Time:
-        if (v.typeId() == QMetaType::QString) {
+        if (tipoDoValor(v) == QMetaType::QString) {
             const QString s = v.toString();
             if (s.isEmpty())
                 return QVariant();
@@ -394,7 +395,7 @@ QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
         }
         return QVariant(v.toTime());
     case TipoCampo::DateTime:
-        if (v.typeId() == QMetaType::QString) {
+        if (tipoDoValor(v) == QMetaType::QString) {
             const QString s = v.toString();
             if (s.isEmpty())
                 return QVariant();
@@ -407,7 +408,7 @@ QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
         }
         return QVariant(v.toDateTime());
     case TipoCampo::Boolean:
-        if (v.typeId() == QMetaType::QString) {
+        if (tipoDoValor(v) == QMetaType::QString) {
             const QString s = v.toString().toLower();
             return QVariant(s == "1" || s == "t" || s == "true");
         }

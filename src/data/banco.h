@@ -200,6 +200,29 @@ private:
         quint64 dono;
         QString tabela, chave;
     };
+    /// The locks a connection holds, by id, with each owner's ids kept
+    /// apart: an owner's locks are given back (liberaTudo, after every
+    /// commit of a chain) without a walk over every lock held.
+    class TravasMantidas {
+    public:
+        using Mapa = QHash<QString, TravaMantida>;
+        bool isEmpty() const { return porId_.isEmpty(); }
+        Mapa::const_iterator constFind(const QString& id) const { return porId_.constFind(id); }
+        Mapa::const_iterator cbegin() const { return porId_.cbegin(); }
+        Mapa::const_iterator cend() const { return porId_.cend(); }
+        /// Held now by `t.dono` (whoever held it before).
+        void insere(const QString& id, TravaMantida t);
+        /// Taken out when `dono` holds it; false otherwise.
+        bool tira(const QString& id, quint64 dono);
+        /// Every lock of `dono`, taken out, as they were taken.
+        std::vector<IdTrava> tiraDoDono(quint64 dono);
+        bool temDoDono(quint64 dono) const { return porDono_.contains(dono); }
+
+    private:
+        void esqueceDoDono(quint64 dono, const QString& id);
+        Mapa porId_;
+        QHash<quint64, std::vector<QString>> porDono_;
+    };
     static IdTrava idTrava(const QString& tabela, const QString& chave);
     bool tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono);
     void liberaIds(std::vector<IdTrava>&& ids, quint64 dono);
@@ -226,7 +249,7 @@ private:
     bool travasProntas_ = false;
     QHash<QString, int> anexos_;
     QHash<QString, QSqlQuery> preparadas_;
-    QHash<QString, TravaMantida> donosPg_;
+    TravasMantidas donosPg_;
     int folgaTravasMs_ = kFolgaTravasMs;
     // PostgreSQL's advisory locks outlive the transaction: one released
     // inside it is kept here, still held by the session, so no station
@@ -240,7 +263,7 @@ private:
     // SQLite lock rows are data: a rollback would bring back a released
     // row or take away a held one, so this process's own locks are kept
     // here too and written back after every rollback that touched them.
-    QHash<QString, TravaMantida> travasSqlite_;
+    TravasMantidas travasSqlite_;
     std::vector<IdTrava> diarioTravas_; // locks taken or released in the transaction
     std::vector<size_t> inicioNivel_;   // diarioTravas_ size when each level began
     std::vector<std::pair<IdTrava, quint64>> pendentes_;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <map>
@@ -170,16 +171,23 @@ qint64 meuInicio()
     return inicio;
 }
 
-// The lock's table name as stored: in lower case. Calls come in runs of
-// one table, so the last one is kept.
+// The lock's table name as stored: in lower case. Calls come in runs of a
+// few tables (a line's order rows and its product, in turns), so the last
+// few are kept.
 QString tabelaMinuscula(const QString& tabela)
 {
-    thread_local QString nome, minusculo;
-    if (tabela != nome) {
-        nome = tabela;
-        minusculo = tabela.toLower();
-    }
-    return minusculo;
+    struct Feita {
+        QString nome, minusculo;
+    };
+    thread_local std::array<Feita, 4> feitas;
+    thread_local size_t proxima = 0;
+    for (const Feita& f : feitas)
+        if (!f.nome.isNull() && f.nome == tabela)
+            return f.minusculo;
+    Feita& f = feitas[proxima];
+    proxima = (proxima + 1) % feitas.size();
+    f = {tabela, tabela.toLower()};
+    return f.minusculo;
 }
 
 // Lock keys as one PostgreSQL bigint array text, handed to unnest(?::bigint[]).
@@ -222,12 +230,19 @@ QList<Banco::RegistroTrava> Banco::travaRegistros(const QList<RegistroTrava>& re
     std::vector<IdTrava> pedidos; // to ask the engine for, each once
     pedidos.reserve(todos.size());
     {
+        // A few keys (a line's, a document's) are told apart by a look at
+        // the ones before them; a long list by a set.
+        const bool poucos = todos.size() <= size_t(kPoucasTravas);
         QSet<QString> vistos;
-        if (todos.size() > 1)
+        if (!poucos)
             vistos.reserve(qsizetype(todos.size()));
-        const QHash<QString, TravaMantida>& meus = sqlite() ? travasSqlite_ : donosPg_;
-        for (const IdTrava& t : todos) {
-            if (todos.size() > 1) {
+        const TravasMantidas& meus = sqlite() ? travasSqlite_ : donosPg_;
+        for (size_t i = 0; i < todos.size(); ++i) {
+            const IdTrava& t = todos[i];
+            if (poucos) {
+                if (std::any_of(todos.cbegin(), todos.cbegin() + qsizetype(i), [&](const IdTrava& o) { return o.id == t.id; }))
+                    continue;
+            } else {
                 const qsizetype antes = vistos.size();
                 vistos.insert(t.id);
                 if (vistos.size() == antes)
@@ -240,7 +255,7 @@ QList<Banco::RegistroTrava> Banco::travaRegistros(const QList<RegistroTrava>& re
             } else if (auto guardada = ateOFim_.find(t.id); guardada != ateOFim_.end()) {
                 // Still held by the session: only its owner changes.
                 guardada->dono = dono;
-                donosPg_.insert(t.id, *guardada);
+                donosPg_.insere(t.id, *guardada);
                 ateOFim_.erase(guardada);
             } else {
                 pedidos.push_back(t);
@@ -305,7 +320,7 @@ void Banco::travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>
         if (negadas.contains(chaves[i]))
             recusados.insert(ids[i].id);
         else
-            donosPg_.insert(ids[i].id, {dono, ids[i].tabela, ids[i].chave});
+            donosPg_.insere(ids[i].id, {dono, ids[i].tabela, ids[i].chave});
     }
 }
 
@@ -419,7 +434,7 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
                 presos.push_back(t);
                 continue;
             }
-            travasSqlite_.insert(t.id, {dono, t.tabela, t.chave});
+            travasSqlite_.insere(t.id, {dono, t.tabela, t.chave});
             if (nivelTransacao_ > 0)
                 diarioTravas_.push_back(t);
         }
@@ -488,21 +503,28 @@ bool Banco::tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono)
         }
         // A release waits less than other writes: it is kept and retried
         // anyway, and Cancel or Close should not hang on a busy database.
+        // Inside a chain this connection already holds the write lock
+        // (BEGIN IMMEDIATE): the release waits on nobody.
         struct Espera {
             sqlite3* db;
-            explicit Espera(sqlite3* d, int ms) : db(d) { defineEsperaSqlite(db, ms); }
-            ~Espera() { defineEsperaSqlite(db, kEsperaSqliteMs); }
-        } espera(conexaoSqlite(), kEsperaLiberacaoMs);
+            explicit Espera(sqlite3* d, int ms) : db(d)
+            {
+                if (db)
+                    defineEsperaSqlite(db, ms);
+            }
+            ~Espera()
+            {
+                if (db)
+                    defineEsperaSqlite(db, kEsperaSqliteMs);
+            }
+        } espera(nivelTransacao_ > 0 ? nullptr : conexaoSqlite(), kEsperaLiberacaoMs);
         const QVariantList comuns{nomeEstacao(), qint64(getpid()), qint64(dono)};
         // Many rows of an owner that holds no other here: one statement by
         // the owner. It reads the whole lock table, which holds only the
         // live locks of the stations: cheaper than finding each key once
         // there are more than a few (a hundred keys by key cost as much as
         // reading some ten thousand rows).
-        bool todosDoDono = ids.size() > size_t(kPoucasTravas);
-        for (auto it = travasSqlite_.cbegin(); todosDoDono && it != travasSqlite_.cend(); ++it)
-            todosDoDono = it->dono != dono;
-        if (todosDoDono) {
+        if (ids.size() > size_t(kPoucasTravas) && !travasSqlite_.temDoDono(dono)) {
             krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3"), comuns);
         } else {
             porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {
@@ -546,17 +568,14 @@ void Banco::liberaRegistro(const QString& tabela, const QString& chave, quint64 
 
 void Banco::liberaRegistros(const QList<RegistroTrava>& registros, quint64 dono)
 {
-    QHash<QString, TravaMantida>& meus = sqlite() ? travasSqlite_ : donosPg_;
+    TravasMantidas& meus = sqlite() ? travasSqlite_ : donosPg_;
     if (meus.isEmpty())
         return;
     std::vector<IdTrava> ids;
     for (const auto& [tabela, chave] : registros) {
         IdTrava t = idTrava(tabela, chave);
-        auto it = meus.find(t.id);
-        if (it == meus.end() || it->dono != dono)
-            continue;
-        meus.erase(it);
-        ids.push_back(std::move(t));
+        if (meus.tira(t.id, dono))
+            ids.push_back(std::move(t));
     }
     liberaIds(std::move(ids), dono);
 }
@@ -626,17 +645,71 @@ void Banco::liberaTudo(quint64 dono)
 {
     // The owner's locks as they were taken: table and key need no
     // splitting out of the id again.
-    QHash<QString, TravaMantida>& meus = sqlite() ? travasSqlite_ : donosPg_;
-    std::vector<IdTrava> ids;
-    for (auto it = meus.begin(); it != meus.end();) {
-        if (it->dono != dono) {
-            ++it;
-            continue;
+    liberaIds((sqlite() ? travasSqlite_ : donosPg_).tiraDoDono(dono), dono);
+}
+
+void Banco::TravasMantidas::insere(const QString& id, TravaMantida t)
+{
+    const quint64 dono = t.dono;
+    auto it = porId_.find(id);
+    if (it != porId_.end()) {
+        if (it->dono == dono) {
+            *it = std::move(t);
+            return;
         }
-        ids.push_back({it.key(), it->tabela, it->chave});
-        it = meus.erase(it);
+        esqueceDoDono(it->dono, id);
+        *it = std::move(t);
+    } else {
+        it = porId_.insert(id, std::move(t));
     }
-    liberaIds(std::move(ids), dono);
+    // The map's own key, so the owner's list shares its text.
+    porDono_[dono].push_back(it.key());
+}
+
+bool Banco::TravasMantidas::tira(const QString& id, quint64 dono)
+{
+    const auto it = porId_.find(id);
+    if (it == porId_.end() || it->dono != dono)
+        return false;
+    porId_.erase(it);
+    esqueceDoDono(dono, id);
+    return true;
+}
+
+void Banco::TravasMantidas::esqueceDoDono(quint64 dono, const QString& id)
+{
+    const auto d = porDono_.find(dono);
+    if (d == porDono_.end())
+        return;
+    std::vector<QString>& ids = *d;
+    // The list holds the map's key, the very text: its address finds it
+    // at once; the letters are the check for any other copy.
+    auto k = std::find_if(ids.begin(), ids.end(), [&](const QString& s) { return s.constData() == id.constData(); });
+    if (k == ids.end())
+        k = std::find(ids.begin(), ids.end(), id);
+    if (k != ids.end())
+        ids.erase(k);
+    if (ids.empty())
+        porDono_.erase(d);
+}
+
+std::vector<Banco::IdTrava> Banco::TravasMantidas::tiraDoDono(quint64 dono)
+{
+    std::vector<IdTrava> r;
+    const auto d = porDono_.find(dono);
+    if (d == porDono_.end())
+        return r;
+    std::vector<QString> ids = std::move(*d);
+    porDono_.erase(d);
+    r.reserve(ids.size());
+    for (QString& id : ids) {
+        const auto it = porId_.find(id);
+        if (it == porId_.end() || it->dono != dono)
+            continue;
+        r.push_back({std::move(id), std::move(it->tabela), std::move(it->chave)});
+        porId_.erase(it);
+    }
+    return r;
 }
 
 void Banco::refazTravasSqlite(size_t desde)
@@ -651,8 +724,8 @@ void Banco::refazTravasSqlite(size_t desde)
         if (vistos.contains(t.id))
             continue;
         vistos.insert(t.id);
-        auto it = travasSqlite_.find(t.id);
-        if (it == travasSqlite_.end()) {
+        auto it = travasSqlite_.constFind(t.id);
+        if (it == travasSqlite_.cend()) {
             krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ?"),
                     {t.tabela, t.chave, nomeEstacao(), pid});
         } else {

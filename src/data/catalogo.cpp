@@ -26,10 +26,28 @@ QString chaveTabela(const QString& nome)
 
 // Qt folds case one code unit at a time: names of other lengths never
 // match, and most of a table's names are passed over by their length alone.
+namespace {
+// `a` and `b`, of one length, are one name in any case. Names of a length
+// are many in a wide table: two whose first letters are plain letters or
+// digits that differ in any case are told apart before the full comparison.
+bool mesmoNome(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (!a.isEmpty()) {
+        const char16_t x = a.front().unicode(), y = b.front().unicode();
+        const auto minuscula = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (x < 0x80 && y < 0x80 && minuscula(x) != minuscula(y))
+            return false;
+    }
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 const DefCampo* DefTabela::campo(const QString& n) const
 {
     for (const auto& c : campos)
-        if (c.nome.size() == n.size() && c.nome.compare(n, Qt::CaseInsensitive) == 0)
+        if (mesmoNome(c.nome, n))
             return &c;
     return nullptr;
 }
@@ -37,7 +55,7 @@ const DefCampo* DefTabela::campo(const QString& n) const
 int DefTabela::posicao(const QString& n) const
 {
     for (size_t i = 0; i < campos.size(); ++i)
-        if (campos[i].nome.size() == n.size() && campos[i].nome.compare(n, Qt::CaseInsensitive) == 0)
+        if (mesmoNome(campos[i].nome, n))
             return int(i);
     return -1;
 }

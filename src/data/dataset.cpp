@@ -92,7 +92,14 @@ const QVariant& DataSet::valorNaoLido()
     return v;
 }
 
-bool DataSet::naoLido(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoNaoLido>(); }
+bool DataSet::naoLido(const QVariant& v)
+{
+    // Asked of every value read: the type compared as QMetaType compares
+    // it, without the call for the value's type.
+    static const int marca = QMetaType::fromType<CampoNaoLido>().id();
+    const QtPrivate::QMetaTypeInterface* t = v.data_ptr().typeInterface();
+    return t && QMetaType(t).id() == marca;
+}
 
 namespace {
 bool porLer(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoPorLer>(); }
@@ -574,14 +581,24 @@ int DataSet::larguraVazia() const
     return std::max(extras, nDados_ + 1);
 }
 
-DataSet::Registro DataSet::registroVazio() const
+int DataSet::larguraDoVazio() const
 {
     // Slots are given out only by Open and fields added only while closed:
     // the width found at opening holds for as long as the cursor is open
     // with the same fields (an Append of a detail asks for it every row).
-    if (Active() && campos_.size() == camposAoAbrir_)
-        return Registro(larguraAoAbrir_);
-    return Registro(larguraVazia());
+    return Active() && campos_.size() == camposAoAbrir_ ? larguraAoAbrir_ : larguraVazia();
+}
+
+DataSet::Registro DataSet::registroVazio() const
+{
+    // Shown where no row is (an empty cursor, an insertion cancelled) and
+    // mostly left unwritten: one row of the width is kept and shared, so
+    // showing it makes no slots and leaving it frees none; a value written
+    // into the row shown copies it first, as any shared row.
+    const int largura = larguraDoVazio();
+    if (vazioGuardado_.size() != largura)
+        vazioGuardado_ = Registro(largura);
+    return vazioGuardado_;
 }
 
 void DataSet::Open()
@@ -1949,7 +1966,8 @@ void DataSet::Append()
     if (BeforeInsert)
         BeforeInsert(*this);
     original_.clear();
-    mostra(registroVazio());
+    // A row of its own: the insertion writes into it at once.
+    mostra(Registro(larguraDoVazio()));
     mudou_.assign(size_t(nDados_), false);
     modificado_ = false;
     estado_ = dsInsert;

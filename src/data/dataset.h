@@ -762,6 +762,9 @@ private:
     size_t camposAoAbrir_ = 0;
     /// registroVazio's width for the fields the cursor opened with.
     int larguraAoAbrir_ = 1;
+    int larguraDoVazio() const;
+    /// registroVazio's row, shared by every place that shows it.
+    mutable Registro vazioGuardado_;
     int larguraVazia() const;
     bool calculaAoLer_ = false;
     /// The calculated fields of the current row are behind its values.

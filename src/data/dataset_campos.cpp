@@ -2,6 +2,7 @@
 // through the formatting module.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/sem_valor.h"
 #include "data/erros.h"
 
 #include "data/sessao.h"
@@ -59,9 +60,9 @@ bool leNumeroDoMotor(const QString& texto, double& r)
 
 QDate leData(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QDate)
+    if (tipoDoValor(v) == QMetaType::QDate)
         return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
+    if (tipoDoValor(v) == QMetaType::QDateTime)
         return v.toDateTime().date();
     // The engine's form (SQLite keeps dates as ISO text), else typed text.
     const QString s = v.toString().trimmed();
@@ -140,9 +141,13 @@ const QVariant& Field::bruto() const
         return nulo;
     if (ds_->paginaAtual_)
         ds_->decodifica(slot_);
-    if (DataSet::naoLido(ds_->atual_[slot_]))
-        ds_->completaNaoLidos(slot_);
-    return ds_->atual_[slot_];
+    // Read without a write access: the row shown may be one shared with
+    // others (the cursor's kept empty row), which a write access would copy.
+    const DataSet::Registro& atual = ds_->atual_;
+    if (!DataSet::naoLido(atual[slot_]))
+        return atual[slot_];
+    ds_->completaNaoLidos(slot_);
+    return std::as_const(ds_->atual_)[slot_];
 }
 
 const PaginaBruta* Field::celula(int& linha, int& coluna) const
@@ -227,11 +232,11 @@ namespace {
 // is looked up on each read, so each getter reads once and asks this.
 bool vazio(const QVariant& v, TipoCampo tipo)
 {
-    if (!v.isValid() || v.isNull())
+    if (semValor(v))
         return true;
     if (!tipoTexto(tipo))
         return false;
-    if (v.typeId() == QMetaType::QString)
+    if (tipoDoValor(v) == QMetaType::QString)
         return static_cast<const QString*>(v.constData())->isEmpty();
     return v.toString().isEmpty();
 }
@@ -333,7 +338,7 @@ QString Field::AsString() const
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return FloatToStr(v.typeId() == QMetaType::QString ? AsFloat() : v.toDouble());
+        return FloatToStr(tipoDoValor(v) == QMetaType::QString ? AsFloat() : v.toDouble());
     case TipoCampo::Date:
         return dataCurta(leData(v));
     case TipoCampo::Time:
@@ -348,7 +353,7 @@ QString Field::AsString() const
         return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     default:
         // Text read from a row is held as a QString: shared, not converted.
-        if (v.typeId() == QMetaType::QString)
+        if (tipoDoValor(v) == QMetaType::QString)
             return *static_cast<const QString*>(v.constData());
         return v.toString();
     }
@@ -367,7 +372,7 @@ qint64 Field::AsInteger() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return 0;
-    if (v.typeId() == QMetaType::QString) {
+    if (tipoDoValor(v) == QMetaType::QString) {
         // Conversion failures keep the program's standing texts, the ones
         // StrToInt, StrToFloat and StrToDate give for typed text.
         double d = 0;
@@ -375,9 +380,9 @@ qint64 Field::AsInteger() const
             throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
         return qint64(std::nearbyint(d));
     }
-    if (v.typeId() == QMetaType::Double)
+    if (tipoDoValor(v) == QMetaType::Double)
         return qint64(std::nearbyint(v.toDouble()));
-    if (v.typeId() == QMetaType::Bool)
+    if (tipoDoValor(v) == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return v.toLongLong();
 }
@@ -395,7 +400,7 @@ double Field::AsFloat() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return 0;
-    if (v.typeId() == QMetaType::QString) {
+    if (tipoDoValor(v) == QMetaType::QString) {
         double r = 0;
         if (!leNumeroDoMotor(v.toString(), r))
             throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
@@ -419,9 +424,9 @@ QTime Field::AsTime() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return QTime();
-    if (v.typeId() == QMetaType::QTime)
+    if (tipoDoValor(v) == QMetaType::QTime)
         return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
+    if (tipoDoValor(v) == QMetaType::QDateTime)
         return v.toDateTime().time();
     return Banco::doMotor(v, TipoCampo::Time).toTime();
 }
@@ -431,11 +436,11 @@ QDateTime Field::AsDateTime() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
+    if (tipoDoValor(v) == QMetaType::QDateTime)
         return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
+    if (tipoDoValor(v) == QMetaType::QDate)
         return v.toDate().startOfDay();
-    if (v.typeId() == QMetaType::QTime)
+    if (tipoDoValor(v) == QMetaType::QTime)
         return QDateTime(QDate(1899, 12, 30), v.toTime());
     const QVariant t = Banco::doMotor(v, TipoCampo::DateTime);
     if (t.toDateTime().isValid())
@@ -448,7 +453,7 @@ bool Field::AsBoolean() const
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return false;
-    if (v.typeId() == QMetaType::QString) {
+    if (tipoDoValor(v) == QMetaType::QString) {
         const QString s = v.toString().trimmed().toLower();
         return s == "true" || s == "t" || s == "1" || s == "s" || s == "sim";
     }
@@ -550,7 +555,7 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
         return true;
     }
     const bool comMascara = !DisplayFormat.isEmpty();
-    const int t = v.typeId();
+    const int t = tipoDoValor(v);
     if (tipoTexto(tipo_) && t == QMetaType::QString) {
         // the row's own text, shared
         const QString& s = *static_cast<const QString*>(v.constData());
@@ -589,9 +594,9 @@ void Field::SetValue(const QVariant& entrada)
     // the same layout, a figure computed) is kept as it comes, after the
     // same checks the conversions below make: a row of a hundred fields
     // set one by one is otherwise a copy and a conversion each.
-    switch (entrada.typeId()) {
+    switch (tipoDoValor(entrada)) {
     case QMetaType::QString:
-        if ((tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) && !entrada.isNull()) {
+        if ((tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) && !semValor(entrada)) {
             const QString& s = *static_cast<const QString*>(entrada.constData());
             if (!s.isEmpty() && (tipo_ == TipoCampo::Memo || tamanho_ <= 0 || s.size() <= tamanho_)) {
                 verificaTextoGravavel(s);
@@ -601,7 +606,7 @@ void Field::SetValue(const QVariant& entrada)
         }
         break;
     case QMetaType::LongLong:
-        if ((tipo_ == TipoCampo::Smallint || tipo_ == TipoCampo::Integer || tipo_ == TipoCampo::AutoInc) && !entrada.isNull()) {
+        if ((tipo_ == TipoCampo::Smallint || tipo_ == TipoCampo::Integer || tipo_ == TipoCampo::AutoInc) && !semValor(entrada)) {
             const qint64 n = *static_cast<const qint64*>(entrada.constData());
             if (tipo_ == TipoCampo::Smallint && (n < -32768 || n > 32767))
                 throw valorForaDaFaixa(n, nome_, -32768, 32767);
@@ -613,7 +618,7 @@ void Field::SetValue(const QVariant& entrada)
         }
         break;
     case QMetaType::Double:
-        if ((tipo_ == TipoCampo::Float || tipo_ == TipoCampo::Currency || tipo_ == TipoCampo::BCD) && !entrada.isNull()) {
+        if ((tipo_ == TipoCampo::Float || tipo_ == TipoCampo::Currency || tipo_ == TipoCampo::BCD) && !semValor(entrada)) {
             defineReal(*static_cast<const double*>(entrada.constData()));
             return;
         }
@@ -622,7 +627,7 @@ void Field::SetValue(const QVariant& entrada)
         break;
     }
     QVariant v = entrada;
-    if (v.isValid() && !v.isNull()) {
+    if (!semValor(v)) {
         switch (tipo_) {
         case TipoCampo::String:
         case TipoCampo::Memo: {
@@ -637,7 +642,7 @@ void Field::SetValue(const QVariant& entrada)
         case TipoCampo::Integer:
         case TipoCampo::AutoInc: {
             qint64 n = 0;
-            if (v.typeId() == QMetaType::QString) {
+            if (tipoDoValor(v) == QMetaType::QString) {
                 const QString s = v.toString().trimmed();
                 if (s.isEmpty()) {
                     v = QVariant();
@@ -647,11 +652,11 @@ void Field::SetValue(const QVariant& entrada)
                 if (!lido)
                     throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(s));
                 n = *lido;
-            } else if (v.typeId() == QMetaType::Double) {
+            } else if (tipoDoValor(v) == QMetaType::Double) {
                 n = qint64(std::nearbyint(v.toDouble()));
-            } else if (v.typeId() == QMetaType::Int) {
+            } else if (tipoDoValor(v) == QMetaType::Int) {
                 n = *static_cast<const int*>(v.constData()); // the common case, without Qt's conversion
-            } else if (v.typeId() == QMetaType::LongLong) {
+            } else if (tipoDoValor(v) == QMetaType::LongLong) {
                 n = *static_cast<const qint64*>(v.constData());
             } else {
                 n = v.toLongLong();
@@ -670,7 +675,7 @@ void Field::SetValue(const QVariant& entrada)
         case TipoCampo::Currency:
         case TipoCampo::BCD: {
             double d = 0;
-            if (v.typeId() == QMetaType::QString) {
+            if (tipoDoValor(v) == QMetaType::QString) {
                 if (v.toString().trimmed().isEmpty()) {
                     v = QVariant();
                     break;
@@ -689,7 +694,7 @@ void Field::SetValue(const QVariant& entrada)
                         throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
                     d = n->paraDouble();
                 }
-            } else if (v.typeId() == QMetaType::Double) {
+            } else if (tipoDoValor(v) == QMetaType::Double) {
                 d = *static_cast<const double*>(v.constData()); // the common case, without Qt's conversion
             } else {
                 d = v.toDouble();
@@ -714,8 +719,8 @@ void Field::SetValue(const QVariant& entrada)
             break;
         }
         case TipoCampo::Time:
-            if (v.typeId() != QMetaType::QTime) {
-                const QVariant t = v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().time())
+            if (tipoDoValor(v) != QMetaType::QTime) {
+                const QVariant t = tipoDoValor(v) == QMetaType::QDateTime ? QVariant(v.toDateTime().time())
                                                                        : Banco::doMotor(v, TipoCampo::Time);
                 if (!t.toTime().isValid())
                     throw ErroBanco(QStringLiteral("'%1' is not a valid time").arg(v.toString()));
@@ -723,9 +728,9 @@ void Field::SetValue(const QVariant& entrada)
             }
             break;
         case TipoCampo::DateTime:
-            if (v.typeId() == QMetaType::QDate)
+            if (tipoDoValor(v) == QMetaType::QDate)
                 v = v.toDate().startOfDay();
-            else if (v.typeId() != QMetaType::QDateTime) {
+            else if (tipoDoValor(v) != QMetaType::QDateTime) {
                 QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
                 if (!t.isValid())
                     t = Banco::doMotor(v, TipoCampo::DateTime).toDateTime();
@@ -735,7 +740,7 @@ void Field::SetValue(const QVariant& entrada)
             }
             break;
         case TipoCampo::Boolean:
-            if (v.typeId() == QMetaType::QString) {
+            if (tipoDoValor(v) == QMetaType::QString) {
                 const QString s = v.toString().trimmed().toLower();
                 v = (s == "true" || s == "t" || s == "1" || s == "s" || s == "sim");
             } else {
@@ -763,8 +768,8 @@ bool Field::jaGuarda(const QVariant& v) const
     if (kind_ != TipoDeCampo::Dados || OnChange || !d.emEdicao() || slot_ < 0 || slot_ >= d.atual_.size()
         || size_t(slot_) >= d.mudou_.size() || !d.mudou_[size_t(slot_)])
         return false;
-    const QVariant& atual = d.atual_[slot_];
-    return atual.metaType() == v.metaType() && atual.isNull() == v.isNull() && atual == v;
+    const QVariant& atual = std::as_const(d.atual_)[slot_];
+    return atual.metaType() == v.metaType() && semValor(atual) == semValor(v) && atual == v;
 }
 
 void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }

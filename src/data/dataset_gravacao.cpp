@@ -2,6 +2,7 @@
 // of changed fields.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/sem_valor.h"
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/travas_adotadas.h"
@@ -107,7 +108,7 @@ QString Table::textoDaChave(const QVariantList& chave) const
         const QVariant v = k < chave.size() ? Banco::doMotor(chave[k], c.tipo) : QVariant();
         // Whole numbers and texts of their own as the general way writes
         // them, without a text made for each.
-        if (v.typeId() == QMetaType::LongLong) {
+        if (tipoDoValor(v) == QMetaType::LongLong) {
             char numero[24];
             const auto fim = std::to_chars(numero, numero + sizeof numero, *static_cast<const qlonglong*>(v.constData())).ptr;
             if (k)
@@ -115,7 +116,7 @@ QString Table::textoDaChave(const QVariantList& chave) const
             texto += QLatin1StringView(numero, fim - numero);
             continue;
         }
-        if (v.typeId() == QMetaType::QString && tipoTexto(c.tipo) && !static_cast<const QString*>(v.constData())->isEmpty()) {
+        if (tipoDoValor(v) == QMetaType::QString && tipoTexto(c.tipo) && !static_cast<const QString*>(v.constData())->isEmpty()) {
             if (k)
                 texto += QLatin1Char('|');
             texto += *static_cast<const QString*>(v.constData());
@@ -137,9 +138,9 @@ void Table::acrescentaParteChave(QString& texto, qsizetype k, const QVariant& va
     const QVariant v = paraChave(valor, c);
     if (k)
         texto += QLatin1Char('|');
-    if (v.typeId() == QMetaType::QDate)
+    if (tipoDoValor(v) == QMetaType::QDate)
         texto += v.toDate().toString(Qt::ISODate);
-    else if (v.typeId() == QMetaType::Double)
+    else if (tipoDoValor(v) == QMetaType::Double)
         texto += QString::number(v.toDouble(), 'g', 17);
     else
         texto += v.toString();
@@ -150,7 +151,7 @@ namespace {
 // empty value (paraChave).
 bool valorDeChave(const QVariant& v, TipoCampo tipo)
 {
-    return v.isValid() && !v.isNull() && !(tipoTexto(tipo) && v.toString().isEmpty());
+    return !semValor(v) && !(tipoTexto(tipo) && v.toString().isEmpty());
 }
 } // namespace
 
@@ -364,7 +365,7 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
         for (size_t i = 0; i < d.campos.size(); ++i) {
             const DefCampo& c = d.campos[i];
             const QVariant& v = qsizetype(i) < novo.size() ? novo.at(qsizetype(i)) : nenhum;
-            const bool vazio = !v.isValid() || v.isNull();
+            const bool vazio = semValor(v);
             if (c.tipo == TipoCampo::AutoInc && (vazio || v.toLongLong() == 0)) {
                 forma[qsizetype(i) + 1] = 'a';
                 continue;

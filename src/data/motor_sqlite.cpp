@@ -6,6 +6,7 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
+#include "data/sem_valor.h"
 #include "data/resultado.h"
 
 #include <QSqlDriver>
@@ -119,7 +120,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
         ++i;
         // Dates, the usual key besides numbers, straight into the statement.
         char iso[10];
-        const int tipo = bruto.typeId();
+        const int tipo = tipoDoValor(bruto);
         if (tipo == QMetaType::QDate && escreveDataIso(*static_cast<const QDate*>(bruto.constData()), iso)) {
             ligaTexto(st, i, iso, 10, textos);
             continue;
@@ -129,7 +130,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
         // null (a field's empty value) is bound as NULL.
         const bool comum = tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double
                            || tipo == QMetaType::QString;
-        if (comum && bruto.isNull()) {
+        if (comum && semValor(bruto)) {
             sqlite3_bind_null(st, i);
             continue;
         }
@@ -166,7 +167,7 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
         // Numbers and text are bound as they are (text checked first); only
         // dates, times and truth values take the engine's form.
         QVariant convertido;
-        switch (bruto.typeId()) {
+        switch (tipoDoValor(bruto)) {
         case QMetaType::QDate:
         case QMetaType::QTime:
         case QMetaType::QDateTime:
@@ -174,18 +175,18 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
             convertido = banco.paraMotor(bruto);
             break;
         case QMetaType::QString:
-            if (!bruto.isNull())
+            if (!semValor(bruto))
                 verificaTextoGravavel(*static_cast<const QString*>(bruto.constData()));
             break;
         default:
             break;
         }
         const QVariant& v = convertido.isValid() ? convertido : bruto;
-        if (!v.isValid() || v.isNull()) {
+        if (semValor(v)) {
             sqlite3_bind_null(st, i);
             continue;
         }
-        switch (v.typeId()) {
+        switch (tipoDoValor(v)) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:

@@ -451,6 +451,46 @@ TEST_P(Dataset, InclusoesAlternandoCamposPreenchidos)
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente WHERE Nome IS NULL AND Cidade IS NULL AND Limite IS NULL").toInt(), 2);
 }
 
+// The row shown where there is none (an empty cursor, an insertion
+// cancelled) is one row kept by the cursor: what an insertion or a
+// calculation wrote stays out of the next one shown, on this cursor and on
+// another of the same table.
+TEST_P(Dataset, LinhaVaziaMostradaNaoGuardaOQueSeEscreveu)
+{
+    Table t("Cliente");
+    Field& extra = t.AdicionaCalculado(QStringLiteral("Extra"), TipoCampo::Integer);
+    int calculos = 0;
+    // Only the first calculation writes: a row shown later holds a value
+    // only if it came with the row.
+    t.OnCalcFields = [&](DataSet&) {
+        if (++calculos == 1)
+            extra.SetAsInteger(7);
+    };
+    t.Open();
+    ASSERT_TRUE(t.Eof());
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        t.Append();
+        EXPECT_TRUE(t["Nome"].IsNull());
+        EXPECT_TRUE(t["Codigo"].IsNull());
+        t["Filial"].SetAsInteger(1);
+        t["Codigo"].SetAsInteger(vez);
+        t["Nome"].SetAsString(QStringLiteral("ESCRITO"));
+        t.Cancel();
+        EXPECT_TRUE(t["Nome"].IsNull()) << "the row shown after the cancel";
+        EXPECT_TRUE(t["Codigo"].IsNull());
+        EXPECT_TRUE(extra.IsNull() || calculos == 1);
+    }
+    EXPECT_GE(calculos, 2);
+    Table u("Cliente");
+    u.Open();
+    EXPECT_TRUE(u["Nome"].IsNull());
+    t.Close();
+    t.Open();
+    EXPECT_TRUE(t["Codigo"].IsNull());
+    EXPECT_TRUE(extra.IsNull());
+}
+
 TEST_P(Dataset, OrdemDeTextoPorBytes)
 {
     Table t("Cliente");

@@ -528,6 +528,48 @@ TEST_P(Transacoes, TravasDeUmDonoLiberadasDeUmaVezSoAsDele)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+// Two owners' locks taken in turns: giving back one lock, or all of one
+// owner, leaves every lock of the other held, also one that passed from one
+// owner to the other inside a chain.
+TEST_P(Transacoes, TravasDeDoisDonosIntercaladas)
+{
+    using R = QList<Banco::RegistroTrava>;
+    auto registro = [](int c) { return Banco::RegistroTrava{QStringLiteral("Cliente"), QStringLiteral("3|%1").arg(c)}; };
+    auto lista = [&](int de, int ate, int passo) {
+        R r;
+        for (int c = de; c <= ate; c += passo)
+            r << registro(c);
+        return r;
+    };
+    const R todos = lista(1, 20, 1);
+    auto outra = amb().outraConexao();
+    for (int c = 1; c <= 20; ++c)
+        ASSERT_TRUE(banco().travaRegistro(registro(c).first, registro(c).second, c % 2 ? 7 : 8));
+    banco().liberaRegistro(registro(1).first, registro(1).second, 7);
+    banco().liberaRegistro(registro(2).first, registro(2).second, 7); // 8's: not given back by 7
+    EXPECT_EQ(outra->travaRegistros(todos, 51), lista(2, 20, 1));
+    outra->liberaTudo(51);
+    {
+        Transacao tr(banco());
+        banco().liberaRegistro(registro(5).first, registro(5).second, 7);
+        ASSERT_TRUE(banco().travaRegistro(registro(5).first, registro(5).second, 8));
+        tr.confirma();
+    }
+    banco().liberaTudo(7);
+    R de8 = lista(2, 20, 2);
+    de8.insert(2, registro(5));
+    EXPECT_EQ(outra->travaRegistros(todos, 52), de8) << "7's given back, 8's held";
+    outra->liberaTudo(52);
+    ASSERT_TRUE(banco().travaRegistro(registro(3).first, registro(3).second, 7));
+    banco().liberaTudo(8);
+    EXPECT_EQ(outra->travaRegistros(todos, 53), R{registro(3)}) << "8's given back, 7's new one held";
+    outra->liberaTudo(53);
+    banco().liberaTudo(7);
+    EXPECT_EQ(outra->travaRegistros(todos, 54), R{});
+    outra->liberaTudo(54);
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
 // Several keys locked for the transaction in one statement are the locks
 // the one-key form takes, whatever characters the keys hold, held until the
 // commit and no longer.

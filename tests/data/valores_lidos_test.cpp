@@ -5,6 +5,7 @@
 #include "data/motor_direto.h"
 #include "data/numero_do_motor.h"
 #include "data/pagina_bruta.h"
+#include "data/sem_valor.h"
 #include "support/ambiente_teste.h"
 
 #include <QDateTime>
@@ -20,6 +21,27 @@ using namespace krav;
 using krav::teste::TesteMotores;
 
 namespace {
+
+// The data layer's own tests of a value (holding nothing, its type) answer
+// as Qt's calls do, for every kind of value a row or a statement holds.
+TEST(SemValor, ComoOQtResponde)
+{
+    QObject* nenhum = nullptr;
+    QObject dono;
+    const QVariant casos[] = {QVariant(), QVariant(QMetaType(QMetaType::Int)), QVariant(QMetaType(QMetaType::QString)),
+                              QVariant(QMetaType(QMetaType::Double)), QVariant(QMetaType(QMetaType::QDate)), QVariant(0),
+                              QVariant(qint64(7)), QVariant(0.0), QVariant(QString()), QVariant(QStringLiteral("A")),
+                              QVariant(QDate()), QVariant(QDate(2026, 3, 10)), QVariant(QByteArray()), QVariant(false),
+                              QVariant::fromValue(nullptr), QVariant::fromValue(nenhum), QVariant::fromValue(&dono),
+                              QVariant(QStringList{QStringLiteral("x")}), QVariant(qint64(1) << 40), QVariant(-2.5),
+                              QVariant(QMetaType(QMetaType::LongLong)), QVariant(QStringLiteral("12"))};
+    for (const QVariant& v : casos) {
+        EXPECT_EQ(semValor(v), !v.isValid() || v.isNull()) << v.metaType().name() << " " << v.toString().toStdString();
+        EXPECT_EQ(tipoDoValor(v), v.typeId()) << v.metaType().name();
+        EXPECT_EQ(inteiroDoValor(v), v.toInt()) << v.metaType().name();
+        EXPECT_EQ(realDoValor(v), v.toDouble()) << v.metaType().name();
+    }
+}
 
 class ValoresLidos : public TesteMotores {
 protected:

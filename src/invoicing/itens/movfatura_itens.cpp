@@ -9,6 +9,7 @@
 #include "core/dialogos.h"
 #include "core/nome_literal.h"
 #include "data/campo_por_literal.h"
+#include "data/sem_valor.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -52,12 +53,12 @@ void TelaMovFaturaSemJanela::fecha() { chamadas << QStringLiteral("fecha"); }
 
 namespace {
 
-Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(nomeLiteral(nome)); }
+Field& fil(const char* nome) { return campoPorLiteral(DMFilial().TFilial, nome); }
 
 bool naturezaImportacao(Table& notas) { return campoPorLiteral(notas, "Nat_Oper").AsString().startsWith(QLatin1Char('3')); }
 
 /// A value a text key part compares as text: none, or a text.
-bool textoOuNada(const QVariant& v) { return !v.isValid() || v.isNull() || v.metaType().id() == QMetaType::QString; }
+bool textoOuNada(const QVariant& v) { return semValor(v) || v.metaType().id() == QMetaType::QString; }
 
 /// Positions `t` (opened on its current index) on the key.
 bool posiciona(Table& t, const QVariantList& chave)
@@ -223,7 +224,7 @@ bool MovFaturaLogica::posicionaNaPassagem(Table& t, std::initializer_list<const 
             if (tipoTexto(f.DataType()) && textoOuNada(atual) && textoOuNada(pedido))
                 mesma = mesma && atual.toString() == pedido.toString();
             else
-                mesma = mesma && !atual.isNull() && !pedido.isNull() && atual == pedido;
+                mesma = mesma && !semValor(atual) && !semValor(pedido) && atual == pedido;
         }
         if (mesma)
             return true;

@@ -13,6 +13,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/resultado.h"
+#include "data/sem_valor.h"
 #include "data/travas_adotadas.h"
 #include "invoicing/itens/gravacao_item.h"
 #include "invoicing/tela/movfatura_logica.h"
@@ -91,15 +92,17 @@ public:
             entradas_.push_back({&it.key(), &it.value()});
     }
 
-    QVariant operator()(const char* campo) const
+    /// The line's own value (it lives as long as the line), or none.
+    const QVariant& operator()(const char* campo) const
     {
         static const char marca = 0; // every line's slots are one list's
+        static const QVariant nenhum;
         LugarPorLiteral& l = lugarPorLiteral(&marca, campo);
         if (l.de(&marca, campo, int(entradas_.size())) && l.mesmoTexto(*entradas_[size_t(l.lugar)].first))
             return *entradas_[size_t(l.lugar)].second;
         const auto it = linha_.constFind(nomeLiteral(campo));
         if (it == linha_.cend())
-            return QVariant();
+            return nenhum;
         for (size_t k = 0; k < entradas_.size(); ++k)
             if (entradas_[k].first == &it.key()) {
                 l = LugarPorLiteral{&marca, campo, int(k), it.key()};
@@ -159,9 +162,10 @@ Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
         r.valores.resize(n);
     for (int k = 0; k < n; ++k) {
         const QVariant& v = std::as_const(r.valores)[k];
-        if (!v.isValid())
+        const int tipo = tipoDoValor(v);
+        if (tipo == 0)
             continue;
-        if (v.isNull() || DataSet::naoLido(v) || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
+        if (semValor(v) || DataSet::naoLido(v) || (tipo == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
             r.valores[k] = ds.Fields(k).Value();
     }
     return r;
@@ -169,7 +173,10 @@ Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
 
 bool mesmoValor(const QVariant& a, const QVariant& b)
 {
-    return a.metaType() == b.metaType() && a.isNull() == b.isNull() && (a.isNull() || a == b);
+    if (a.metaType() != b.metaType())
+        return false;
+    const bool nulo = semValor(a);
+    return nulo == semValor(b) && (nulo || a == b);
 }
 
 /// Sets the fields whose value differs: a field set to what it holds would
@@ -200,7 +207,10 @@ void aplicaAoIncluir(DataSet& ds, const Valores& v, CamposNovos& campos)
         novos.campos.reserve(v.size());
         novos.nulos.reserve(v.size());
         for (size_t k = 0; k < v.size(); ++k) {
-            Field& f = ds.FieldByName(v.nome(k));
+            // A cursor of the template's own layout holds the field at the
+            // same place: its name is the check, a search only otherwise.
+            Field* lugar = int(k) < ds.FieldCount() ? &ds.Fields(int(k)) : nullptr;
+            Field& f = lugar && lugar->FieldName() == v.nome(k) ? *lugar : ds.FieldByName(v.nome(k));
             novos.campos.push_back(&f);
             novos.nulos.push_back(f.IsNull() && !f.OnChange);
         }
@@ -211,7 +221,7 @@ void aplicaAoIncluir(DataSet& ds, const Valores& v, CamposNovos& campos)
         Field& f = *campos.campos[k];
         // A field empty on the new row differs from any value but none.
         if (campos.nulos[k]) {
-            if (valor.isValid() && !valor.isNull())
+            if (!semValor(valor))
                 f.SetValue(valor);
             continue;
         }
@@ -244,10 +254,12 @@ qsizetype lugarEm(const Valores& v, const char* nome)
     return -1;
 }
 
-QVariant valorDe(const Valores& v, const char* nome)
+/// The row's own value of field `nome` (held while the row is), or none.
+const QVariant& valorDe(const Valores& v, const char* nome)
 {
+    static const QVariant nenhum;
     const qsizetype k = lugarEm(v, nome);
-    return k >= 0 ? v.valores[k] : QVariant();
+    return k >= 0 ? v.valores[k] : nenhum;
 }
 
 void defineEm(Valores& v, const char* nome, const QVariant& valor)
@@ -449,10 +461,10 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
         const double saldo = grade ? r4(saldoAntes - quantidade) : r4(qtd - (entregue + cancelada));
         return QVariantList{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
     };
-    if (lidas && !preco && !lidas->quantidade.isNull() && !lidas->entregue.isNull() && !lidas->cancelada.isNull()
-        && !lidas->saldo.isNull()) {
-        QVariantList valores = conta(lidas->quantidade.toDouble(), lidas->entregue.toDouble(), lidas->cancelada.toDouble(),
-                                     lidas->saldo.toDouble());
+    if (lidas && !preco && !semValor(lidas->quantidade) && !semValor(lidas->entregue) && !semValor(lidas->cancelada)
+        && !semValor(lidas->saldo)) {
+        QVariantList valores = conta(realDoValor(lidas->quantidade), realDoValor(lidas->entregue), realDoValor(lidas->cancelada),
+                                     realDoValor(lidas->saldo));
         valores.reserve(valores.size() + chave.size() + 4);
         valores << chave << lidas->quantidade << lidas->entregue << lidas->cancelada << lidas->saldo;
         if (rodaPreparada(b, gravaSeIgual, valores).afetadas() > 0)
@@ -461,7 +473,7 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
     Resultado r = rodaPreparada(b, le, chave);
     if (!r.proxima())
         return false;
-    QVariantList valores = conta(r.valor(0).toDouble(), r.valor(1).toDouble(), r.valor(2).toDouble(), r.valor(3).toDouble());
+    QVariantList valores = conta(realDoValor(r.valor(0)), realDoValor(r.valor(1)), realDoValor(r.valor(2)), realDoValor(r.valor(3)));
     r.fecha();
     if (preco) {
         valores << b.paraMotor(*preco, TipoCampo::Float);
@@ -493,8 +505,8 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
                  de(pedido, "COD_VEND2"),
                  de(pedido, "NAT_OPER"),
                  de(pedido, "COMPLNATOP")};
-    if (de(pedido, "ENDENTREGA").toInt() > 0)
-        logica_.EnderecoEntregaPedido = de(pedido, "ENDENTREGA").toInt();
+    if (inteiroDoValor(de(pedido, "ENDENTREGA")) > 0)
+        logica_.EnderecoEntregaPedido = inteiroDoValor(de(pedido, "ENDENTREGA"));
     if (p.gravaVendedor && notas.emEdicao())
         notas[QStringLiteral("Cod_Vend1")].SetValue(de(pedido, "COD_VEND1"));
 
@@ -532,9 +544,9 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
         if (p.modo == kPedido && p.linhas.size() > 1) {
             std::optional<int> menor, maior;
             for (const LinhaPedido& l : p.linhas) {
-                if (de(l, "NUM_PDCP").toInt() == 0)
+                if (inteiroDoValor(de(l, "NUM_PDCP")) == 0)
                     continue;
-                const int s = de(l, "SEQUENCIA").toInt();
+                const int s = inteiroDoValor(de(l, "SEQUENCIA"));
                 menor = std::min(menor.value_or(s), s);
                 maior = std::max(maior.value_or(s), s);
             }
@@ -572,7 +584,7 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     // Every item written counts against the client's credit, not only the
     // last one.
     Banco& b = notas.banco();
-    if (DMFilial().TFilial[QStringLiteral("FatLimCred")].AsString() == QLatin1String("S") && !itensGravados.isEmpty()) {
+    if (campoPorLiteral(DMFilial().TFilial, "FatLimCred").AsString() == QLatin1String("S") && !itensGravados.isEmpty()) {
         const QVariant limite = b.escalar(QStringLiteral("SELECT LIMITCRED FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
                                           {contexto().FilialAtual, notas[QStringLiteral("Cod_Clifor")].Value()});
         if (Moeda::deDouble(limite.toDouble()) < logica_.CreditoUtilizadoCliente + valorGravado)
@@ -640,9 +652,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const ColunasDaLinha daLinha(linha);
 
     // the line's own checks
-    if (p.modo == kPedido && daLinha("NUM_PDCP").toInt() == 0)
+    if (p.modo == kPedido && inteiroDoValor(daLinha("NUM_PDCP")) == 0)
         return R::Pulada;
-    const int sequencia = daLinha("SEQUENCIA").toInt();
+    const int sequencia = inteiroDoValor(daLinha("SEQUENCIA"));
     // Values read again and again below, each a look-up in the row's map.
     const QVariant codReduz = daLinha("COD_REDUZ");
     const DoPedido& dp = doPedido_;
@@ -661,21 +673,21 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (ordem.empty())
         return R::Pulada;
     const LinhaOrdem& primeira = ordem.front();
-    auto dbl = [&](const char* c) { return daLinha(c).toDouble(); };
+    auto dbl = [&](const char* c) { return realDoValor(daLinha(c)); };
     auto cauda = [&] {
         return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
             .arg(numPdcp.toString(), QString::number(sequencia), codReduz.toString());
     };
-    if (fat == 95 && primeira.producao.toDouble() - (primeira.entregue.toDouble() + primeira.cancelada.toDouble()) <= 0) {
+    if (fat == 95 && realDoValor(primeira.producao) - (realDoValor(primeira.entregue) + realDoValor(primeira.cancelada)) <= 0) {
         dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
         return R::Pulada;
     }
-    if (primeira.entregue.toDouble() < 0) {
+    if (realDoValor(primeira.entregue) < 0) {
         dialogos().erro(QStringLiteral("Item do pedido com quantidade entregue zerada : conferir o item pois não pode ser utilizado... "
                                        "provavelmente o saldo também está incorreto...") + cauda());
         return R::Pulada;
     }
-    if (primeira.saldo.toDouble() > primeira.quantidade.toDouble()) {
+    if (realDoValor(primeira.saldo) > realDoValor(primeira.quantidade)) {
         dialogos().erro(QStringLiteral("O item abaixo não será faturado pois aparentemente está com problema : O SALDO é maior que a "
                                        "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda());
         return R::Pulada;
@@ -702,10 +714,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
 
     // stock
     const double quantidadeLinha = grade ? p.totalGrade.paraDouble() : dbl("SALDO");
-    if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S")) {
+    if (campoPorLiteral(DMFilial().TFilial, "BloqSldNeg").AsString() == QLatin1String("S")) {
         i("QUANTIDADE").SetAsFloat(quantidadeLinha);
         const QDate hoje = logica_.hoje ? logica_.hoje() : QDate::currentDate();
-        const Moeda saldo = SaldoEstoque(dm.TSldProd, hoje.toString(QStringLiteral("yyyyMM")), codReduz.toInt(), {}, 1);
+        const Moeda saldo = SaldoEstoque(dm.TSldProd, hoje.toString(QStringLiteral("yyyyMM")), inteiroDoValor(codReduz), {}, 1);
         if (Moeda::deDouble(quantidadeLinha) > saldo) {
             dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo}));
             if (!logica_.autorizaSenha || !logica_.autorizaSenha(127))
@@ -768,7 +780,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (fat == 8)
         preco = r4(p.preco.paraDouble());
     if (fat == 172)
-        preco = r2(primeira.preco.toDouble());
+        preco = r2(realDoValor(primeira.preco));
     i("PRECO_UNIT").SetAsFloat(preco);
     QString descricao = p.descricao.trimmed().isEmpty() ? daLinha("DESCR_PROD").toString() : p.descricao;
     if (fat == 198) {
@@ -800,13 +812,13 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     double quantidade = grade ? p.totalGrade.paraDouble() : r4(dbl("SALDO"));
     if (fat == 95) {
-        if (primeira.unidPreco.toString() == QLatin1String("LT") && primeira.pecas.toDouble() != 0) {
-            quantidade = primeira.pecas.toDouble();
-            i("PRECO_UNIT").SetAsFloat(r4(primeira.preco.toDouble() *
-                                          (primeira.quantidade.toDouble() - primeira.cancelada.toDouble() - primeira.entregue.toDouble()) /
-                                          primeira.pecas.toDouble()));
+        if (primeira.unidPreco.toString() == QLatin1String("LT") && realDoValor(primeira.pecas) != 0) {
+            quantidade = realDoValor(primeira.pecas);
+            i("PRECO_UNIT").SetAsFloat(r4(realDoValor(primeira.preco) *
+                                          (realDoValor(primeira.quantidade) - realDoValor(primeira.cancelada) - realDoValor(primeira.entregue)) /
+                                          realDoValor(primeira.pecas)));
         } else {
-            quantidade = r4(primeira.producao.toDouble() - (primeira.entregue.toDouble() + primeira.cancelada.toDouble()));
+            quantidade = r4(realDoValor(primeira.producao) - (realDoValor(primeira.entregue) + realDoValor(primeira.cancelada)));
         }
     }
     i("QUANTIDADE").SetAsFloat(quantidade);
@@ -821,7 +833,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (!i("DESCR_PROD").AsString().contains(sufixo))
             i("DESCR_PROD").SetAsString(i("DESCR_PROD").AsString() + sufixo);
     }
-    if (primeira.natOper.toInt() > 0 && p.usarCfopItensPedido) {
+    if (inteiroDoValor(primeira.natOper) > 0 && p.usarCfopItensPedido) {
         i("Nat_Oper").SetValue(primeira.natOper);
         i("ComplNatOp").SetValue(primeira.complNatOp);
     }
@@ -878,9 +890,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         }
     } else {
         for (const LinhaOrdem& o : ordem)
-            if (o.saldo.toDouble() > 0)
-                origens.push_back({&o, o.numItem.toInt(), o.tamanho.toString(),
-                                   umDe(fat, {95, 102, 280}) ? r4(quantidadeGuardada) : r4(o.saldo.toDouble())});
+            if (realDoValor(o.saldo) > 0)
+                origens.push_back({&o, inteiroDoValor(o.numItem), o.tamanho.toString(),
+                                   umDe(fat, {95, 102, 280}) ? r4(quantidadeGuardada) : r4(realDoValor(o.saldo))});
     }
     if (origens.empty())
         return R::Pulada;
@@ -913,7 +925,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (fat == 172) {
             i("Quantidade2").SetAsFloat(o.quantidade);
             if (o.ordem)
-                i("PRECO_UNIT").SetAsFloat(r2(o.ordem->preco.toDouble()));
+                i("PRECO_UNIT").SetAsFloat(r2(realDoValor(o.ordem->preco)));
             else
                 i("PRECO_UNIT").SetAsFloat(r2(preco));
         }
@@ -948,12 +960,12 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (fat == 172 && p.itensEscolhidos)
             i("UnidPreco").SetAsString(QStringLiteral("999"));
         if (!grade) {
-            if (o.ordem && o.ordem->natOper.toInt() > 0 && p.usarCfopItensPedido && i("Nat_Oper").AsInteger() == 0) {
+            if (o.ordem && inteiroDoValor(o.ordem->natOper) > 0 && p.usarCfopItensPedido && i("Nat_Oper").AsInteger() == 0) {
                 i("Nat_Oper").SetValue(o.ordem->natOper);
                 i("ComplNatOp").SetValue(o.ordem->complNatOp);
             }
         } else if (i("Nat_Oper").AsInteger() == 0) {
-            if (primeira.natOper.toInt() > 0) {
+            if (inteiroDoValor(primeira.natOper) > 0) {
                 i("Nat_Oper").SetValue(primeira.natOper);
                 i("ComplNatOp").SetValue(primeira.complNatOp);
             } else {
@@ -972,7 +984,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             if (!grade)
                 i("Lista3").SetValue(daLinha("PERCDESCPRECO"));
             if (i("COD_VENDA").AsString().isEmpty()) {
-                const double lim = pr("LISTA3").AsFloat() * (1 - DMFilial().TFilial[QStringLiteral("PrecoAB")].AsFloat()) /
+                const double lim = pr("LISTA3").AsFloat() * (1 - campoPorLiteral(DMFilial().TFilial, "PrecoAB").AsFloat()) /
                                    (1 + 0.01 + n("Desp_Financ").AsFloat() / 100);
                 i("COD_VENDA").SetAsString(i("PRECO_UNIT").AsFloat() <= lim ? QStringLiteral("2") : QStringLiteral("1"));
             }
@@ -1011,7 +1023,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
 
     // The size rows, the product's last sale, the client price (7) and the
     // order's type (8) are locked together, before anything is written.
-    const bool saida = valorDe(ultimo, "Parametro").toInt() > 50;
+    const bool saida = inteiroDoValor(valorDe(ultimo, "Parametro")) > 50;
     if (!ordens_) {
         ordens_ = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
         produtos_ = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
@@ -1150,15 +1162,15 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         return R::Falhou;
     }
     for (const LinhaNota& l : linhas) {
-        itensGravados << valorDe(l.item, "Num_Item").toInt();
-        logica_.contaNoResumo({valorDe(l.item, "Num_Item").toInt(), valorDe(l.item, "Cod_Deposi").toInt(),
-                               valorDe(l.item, "BT_ICMS").toDouble() + valorDe(l.item, "BI_ICMS").toDouble() +
-                                   valorDe(l.item, "BO_ICMS").toDouble(),
-                               valorDe(l.item, "Filial").toInt(), valorDe(l.item, "Cod_Reduz")});
+        itensGravados << inteiroDoValor(valorDe(l.item, "Num_Item"));
+        logica_.contaNoResumo({inteiroDoValor(valorDe(l.item, "Num_Item")), inteiroDoValor(valorDe(l.item, "Cod_Deposi")),
+                               realDoValor(valorDe(l.item, "BT_ICMS")) + realDoValor(valorDe(l.item, "BI_ICMS")) +
+                                   realDoValor(valorDe(l.item, "BO_ICMS")),
+                               inteiroDoValor(valorDe(l.item, "Filial")), valorDe(l.item, "Cod_Reduz")});
         for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "VLR_IPI"})
-            valorGravado += Moeda::deDouble(valorDe(l.item, c).toDouble());
+            valorGravado += Moeda::deDouble(realDoValor(valorDe(l.item, c)));
     }
-    if (restaura && valorDe(ultimo, "BT_ICMS").toDouble() + valorDe(ultimo, "BI_ICMS").toDouble() + valorDe(ultimo, "BO_ICMS").toDouble() <= 0)
+    if (restaura && realDoValor(valorDe(ultimo, "BT_ICMS")) + realDoValor(valorDe(ultimo, "BI_ICMS")) + realDoValor(valorDe(ultimo, "BO_ICMS")) <= 0)
         dialogos().mostra(QStringLiteral("Bases do item restaurado ficou zerado"));
     return R::Gravada;
 }
