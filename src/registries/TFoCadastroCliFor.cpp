@@ -130,6 +130,8 @@ ConfigCadastro configCliFor()
     c.nomeForm = kJanela;
     c.titulo = QStringLiteral("Cadastro de Clientes / Fornecedores");
     c.tabela = QStringLiteral("CLIFOR");
+    // Browsing starts on the search text: a name typed at once finds the client.
+    c.focoNaPesquisa = true;
     c.tabelaDoModulo = [] () -> Table& { return DMClifor().TClifor; };
     c.campoFilial = QStringLiteral("Filial");
     c.campoCodigo = QStringLiteral("Cod_Clifor");

@@ -783,9 +783,7 @@ bool FormCadastro::focaNavegacao()
         EdsPesquisa.front()->setFocus();
         return true;
     }
-    // A list searched through its order box starts on the search text, so
-    // the clerk types a name the moment the screen is up.
-    if (EdPesquisa && EdPesquisa->isVisibleTo(this) && EdPesquisa->isEnabled()) {
+    if (logica_->config().focoNaPesquisa && EdPesquisa && EdPesquisa->isVisibleTo(this) && EdPesquisa->isEnabled()) {
         EdPesquisa->setFocus();
         return true;
     }

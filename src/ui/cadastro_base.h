@@ -142,6 +142,10 @@ struct ConfigCadastro {
     /// its order; the screen opens with the first focused.
     bool barraPesquisa = false;
     int ordemInicial = 0;
+    /// The search text after the order list takes the focus when the list
+    /// is browsed (at the show, after a save or a cancel); otherwise the
+    /// grid does.
+    bool focoNaPesquisa = false;
     /// The label before the order list: screens word it differently.
     QString rotuloOrdem = QStringLiteral("Ordem de Pesquisa");
     /// "Consultar": the row shown on the edit pages, nothing editable.
