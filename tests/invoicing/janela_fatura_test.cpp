@@ -1042,9 +1042,7 @@ TEST_P(JanelaFaturaTela, EscapeNoCabecalhoNaoDesfazODocumento)
     EXPECT_EQ(w->abaAtual(), "Cabecalho");
     EXPECT_EQ(notas().State(), dsEdit);
     EXPECT_EQ(notas()[QStringLiteral("Oc_DoClie")].AsString(), "OC-77");
-    const QChar n = letraDoAtalho(w->CabecalhoBotaoCancelar->text());
-    ASSERT_FALSE(n.isNull());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_A + (n.unicode() - 'a')), Qt::AltModifier);
+    teste::apertaLetra(w->CabecalhoBotaoCancelar);
     EXPECT_EQ(notas().State(), dsBrowse);
     EXPECT_EQ(w->abaAtual(), "Lista");
     w->logica.SaidaPermitida = true;

@@ -15,6 +15,7 @@
 #include "products/tabelas_produtos.h"
 #include "services/parametros.h"
 #include "support/dialogos_roteiro.h"
+#include "support/letras_teste.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -345,19 +346,11 @@ TEST_P(TransferenciaPedidos, JanelaSaiDasGradesComTabEApertaOsBotoesComAlt)
     }
     // Every command button has its own Alt letter, and the letter presses it
     // from a grid.
-    QSet<QChar> letras;
-    for (QPushButton* b : {j.btnPedido, j.btnItem, j.btnGrade, j.btnFechar}) {
-        const QChar l = letraDoAtalho(b->text());
-        EXPECT_FALSE(l.isNull()) << b->text().toStdString();
-        EXPECT_FALSE(letras.contains(l)) << b->text().toStdString();
-        letras << l;
-    }
-    const QChar f = letraDoAtalho(j.btnFechar->text());
-    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(teste::faltasDeLetras(&j), QStringList());
     int fechados = 0;
     QObject::connect(j.btnFechar, &QPushButton::clicked, [&] { ++fechados; });
     j.DBGrid2->setFocus();
-    QTest::keyClick(j.DBGrid2, Qt::Key(Qt::Key_A + (f.unicode() - 'a')), Qt::AltModifier);
+    teste::apertaLetra(j.btnFechar);
     EXPECT_EQ(fechados, 1);
     EXPECT_FALSE(j.isVisible());
 }
