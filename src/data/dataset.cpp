@@ -140,6 +140,8 @@ struct Pouso {
     bool pousou = false; // the reload landed at the values
 };
 thread_local Pouso g_pouso;
+// The cursor AbreParaIncluir opens: no first page.
+thread_local const DataSet* g_soIncluir = nullptr;
 
 // What is kept beside some datasets: the reloads of a master's first page
 // (recargasDoMestre, counted only for datasets that have details), and the
@@ -638,6 +640,9 @@ void DataSet::Open()
             g_pouso.pousou = carregaProximas(valores);
             if (!g_pouso.pousou)
                 carregaInicio();
+        } else if (g_soIncluir == this) {
+            g_soIncluir = nullptr;
+            posicionaEm({}, true, true, true);
         } else {
             carregaInicio();
         }
@@ -657,6 +662,17 @@ void DataSet::Open()
     if (AfterScroll)
         AfterScroll(*this);
     notificaDetalhes();
+}
+
+void DataSet::AbreParaIncluir()
+{
+    if (Active())
+        return;
+    struct Esquece {
+        ~Esquece() { g_soIncluir = nullptr; }
+    } esquece;
+    g_soIncluir = this;
+    Open();
 }
 
 void DataSet::Close()

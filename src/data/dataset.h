@@ -181,6 +181,9 @@ public:
 
     // ---- state ----------------------------------------------------------
     void Open();
+    /// Opens a cursor that is only appended to (an audit row): no page is
+    /// read, so it shows nothing but the rows it appends itself.
+    void AbreParaIncluir();
     void Close();
     bool Active() const { return estado_ != dsInactive; }
     void SetActive(bool a) { a ? Open() : Close(); }

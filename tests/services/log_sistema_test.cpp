@@ -84,6 +84,27 @@ TEST_P(LogSistema, DuasCadeiasComPalavrasNovasNaoEsperamUmaPelaOutra)
     EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM LogSys_03_2024").toInt(), GetParam() == Motor::PostgreSQL ? 5 : 3);
 }
 
+// A word added inside a chain that is undone is not taken as listed: the
+// next call outside lists it; a month table holding rows gets one more.
+TEST_P(LogSistema, PalavraDeCadeiaDesfeitaVoltaAListar)
+{
+    Banco& b = banco();
+    const QDateTime quando(QDate(2024, 4, 9), QTime(8, 30));
+    GravaLogSistema(1, "FoInicio", "I", "ANA", "Clifor", "1", quando);
+    {
+        DialogosRoteiro nenhuma;
+        Transacao tr(b);
+        GravaLogSistema(1, "FoNova", "I", "ANA", "Clifor", "2", quando);
+        EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM LogSys_Tipos WHERE Campo = 'FoNova'").toInt(), 1);
+    }
+    EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM LogSys_Tipos WHERE Campo = 'FoNova'").toInt(), 0);
+    GravaLogSistema(1, "FoNova", "I", "ANA", "Clifor", "3", quando);
+    GravaLogSistema(1, "FoNova", "I", "ANA", "Clifor", "4", quando);
+    EXPECT_EQ(linhas("SELECT Tipo, COALESCE(Campo, '') FROM LogSys_Tipos ORDER BY seq_fisica"),
+              (QStringList{"J|FoInicio", "A|Inserir", "T|Clifor", "J|FoNova"}));
+    EXPECT_EQ(linhas("SELECT Log FROM LogSys_04_2024 ORDER BY AutoInc"), (QStringList{"1", "3", "4"}));
+}
+
 TEST_P(LogSistema, SemEmpresaMostraOErroESegue)
 {
     DialogosRoteiro roteiro;
