@@ -23,7 +23,9 @@ QHash<QString, QString> legendasComAtalho(const std::vector<ItemMenu>& itens, co
         for (const ItemMenu* i : doMenu)
             legendas << i->legenda;
         QSet<QChar> tomadas;
-        const QList<int> posicoes = letrasDasLegendas(legendas, tomadas);
+        QList<int> posicoes = letrasDasLegendas(legendas, tomadas);
+        // A menu may hold more items than its captions have letters.
+        partilhaLetrasQueFaltam(legendas, posicoes);
         for (qsizetype k = 0; k < doMenu.size(); ++k)
             if (posicoes[k] >= 0)
                 r.insert(doMenu[k]->id, legendaMarcada(doMenu[k]->legenda, posicoes[k]));

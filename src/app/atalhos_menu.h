@@ -17,8 +17,9 @@ namespace krav {
 /// menu the items `mostrado` lets through (all, when empty) take, in the
 /// table's order, the first letter of one of their words that no earlier
 /// item of that menu took; those left take any other letter or digit of
-/// their caption; an item whose letters are all taken goes without. Only
-/// the letters A-Z and digits are given; a "&" of a caption stays one.
+/// their caption, moving another item to a letter of its own left free
+/// where theirs are all taken (`letrasDasLegendas`). Only the letters A-Z
+/// and digits are given; a "&" of a caption stays one.
 QHash<QString, QString> legendasComAtalho(const std::vector<ItemMenu>& itens,
                                           const std::function<bool(const QString& id)>& mostrado = {});
 

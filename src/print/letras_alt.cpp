@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace krav {
 
@@ -30,6 +31,9 @@ QList<int> candidatas(const QString& legenda, bool iniciais)
     }
     return r;
 }
+
+/// Every position that may be given, the word initials first.
+QList<int> todasCandidatas(const QString& legenda) { return candidatas(legenda, true) + candidatas(legenda, false); }
 
 /// The caption as shown, without its mark ("&&" shows one "&").
 QString semMarca(const QString& texto)
@@ -95,6 +99,8 @@ QString legendaMarcada(const QString& legenda, int posicao)
 QList<int> letrasDasLegendas(const QStringList& legendas, QSet<QChar>& tomadas)
 {
     QList<int> r(legendas.size(), -1);
+    const QSet<QChar> reservadas = tomadas;
+    QHash<QChar, qsizetype> dono; // each letter given here, to its caption
     // Word initials first for every caption, then any letter for those left.
     for (bool iniciais : {true, false})
         for (qsizetype i = 0; i < legendas.size(); ++i) {
@@ -105,11 +111,57 @@ QList<int> letrasDasLegendas(const QStringList& legendas, QSet<QChar>& tomadas)
                 if (tomadas.contains(c))
                     continue;
                 tomadas.insert(c);
+                dono.insert(c, i);
                 r[i] = p;
                 break;
             }
         }
+    // A caption whose letters all went to others takes one of them when
+    // its holder can move on to another letter of its own (and so on down
+    // the chain): the order above would leave "CT" without a letter once
+    // "C" and "T" are taken, where "Carimbos" could have had its "a".
+    const std::function<bool(qsizetype, QSet<QChar>&)> cede = [&](qsizetype i, QSet<QChar>& vistas) {
+        for (int p : todasCandidatas(legendas[i])) {
+            const QChar c = legendas[i][p].toLower();
+            if (reservadas.contains(c) || vistas.contains(c))
+                continue;
+            vistas.insert(c);
+            const auto d = dono.constFind(c);
+            if (d != dono.cend() && (*d == i || !cede(*d, vistas)))
+                continue;
+            if (r[i] >= 0)
+                dono.remove(legendas[i][r[i]].toLower());
+            dono.insert(c, i);
+            tomadas.insert(c);
+            r[i] = p;
+            return true;
+        }
+        return false;
+    };
+    for (qsizetype i = 0; i < legendas.size(); ++i)
+        if (r[i] < 0) {
+            QSet<QChar> vistas;
+            cede(i, vistas);
+        }
     return r;
+}
+
+void partilhaLetrasQueFaltam(const QStringList& legendas, QList<int>& posicoes)
+{
+    QHash<QChar, int> donos;
+    for (qsizetype i = 0; i < legendas.size(); ++i)
+        if (posicoes[i] >= 0)
+            ++donos[legendas[i][posicoes[i]].toLower()];
+    for (qsizetype i = 0; i < legendas.size(); ++i) {
+        if (posicoes[i] >= 0)
+            continue;
+        const QString& l = legendas[i];
+        for (int p : todasCandidatas(l))
+            if (posicoes[i] < 0 || donos.value(l[p].toLower()) < donos.value(l[posicoes[i]].toLower()))
+                posicoes[i] = p;
+        if (posicoes[i] >= 0)
+            ++donos[l[posicoes[i]].toLower()];
+    }
 }
 
 QChar letraDoAtalho(const QString& legenda)

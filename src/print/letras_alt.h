@@ -24,9 +24,18 @@ QString legendaMarcada(const QString& legenda, int posicao);
 /// The position of each caption's letter, in the captions' order (-1: it
 /// gets none): every caption first takes the first letter of one of its
 /// words not yet taken, then those left any other letter or digit of
-/// theirs. Only A-Z and digits are given. `tomadas` holds the letters not
-/// to give (lower case) and receives those given.
+/// theirs; one still without takes a letter of another caption that can
+/// move to a letter of its own left free, so only a caption every way of
+/// giving the letters leaves short goes without. Only A-Z and digits are
+/// given. `tomadas` holds the letters not to give (lower case) and
+/// receives those given.
 QList<int> letrasDasLegendas(const QStringList& legendas, QSet<QChar>& tomadas);
+
+/// Each caption `letrasDasLegendas` left without a letter (more captions
+/// than their letters) shares the letter of its own that the fewest of the
+/// captions hold, a word's initial before the others; that letter then
+/// moves among its holders instead of choosing one.
+void partilhaLetrasQueFaltam(const QStringList& legendas, QList<int>& posicoes);
 
 /// The Alt letter a caption marked by "&" gives (lower case); null when none.
 QChar letraDoAtalho(const QString& legenda);

@@ -142,7 +142,7 @@ TelaFichaEstoque::~TelaFichaEstoque()
 
 void TelaFichaEstoque::posiciona(int produto, const QString& mesAno)
 {
-    TEstProma.Locate(QStringLiteral("Filial;Cod_Reduz"), {contexto().FilialAtual, produto});
+    busca->mostraCodigo(produto);
     EdMesAno->setText(mesAno);
 }
 

@@ -28,7 +28,8 @@ public:
     ~TelaFichaEstoque() override;
 
     VarianteFicha variante() const { return variante_; }
-    /// Positions the list on the product and sets the month ("mm/yyyy").
+    /// The card on a product: its code in the "Codigo" box (the list in
+    /// code order and on it) and the month ("mm/yyyy").
     void posiciona(int produto, const QString& mesAno);
     void BotaoIniciarClick();
     void BotaoProximoClick();

@@ -106,7 +106,7 @@ void TfoConsSaldosPorProduto::showEvent(QShowEvent* e)
 
 void TfoConsSaldosPorProduto::posiciona(int produto, const QString& mesAno)
 {
-    TEstProma.FindKey({contexto().FilialAtual, produto});
+    busca->mostraCodigo(produto);
     EdMesAno->setText(mesAno);
 }
 

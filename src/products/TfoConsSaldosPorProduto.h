@@ -26,7 +26,9 @@ public:
     explicit TfoConsSaldosPorProduto(QWidget* pai = nullptr);
     ~TfoConsSaldosPorProduto() override;
 
-    /// Positions the list on the product and sets the month ("mm/yyyy").
+    /// How every caller opens the screen on a product: its code in the
+    /// "Codigo" box (the list on it, kept there as the screen shows) and
+    /// the month ("mm/yyyy").
     void posiciona(int produto, const QString& mesAno);
     /// "OK": the query for the product under the list's cursor.
     void BotaoOkClick();

@@ -5,6 +5,7 @@
 #include "ui/grade_dados.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,8 +94,28 @@ CaixasBuscaProduto::CaixasBuscaProduto(Table& produtos, int filial, QWidget* pai
     EdDescricao = caixa(QStringLiteral("EdDescricao"), QStringLiteral("Descrição"));
     EdReferencia = caixa(QStringLiteral("EdReferencia"), QStringLiteral("Referência"));
     for (QLineEdit* e : {EdCodigo, EdDescricao, EdReferencia}) {
-        connect(e, &QLineEdit::textEdited, this, [this, e](const QString& texto) { logica_.digita(buscaDe(e), texto); });
+        connect(e, &QLineEdit::textEdited, this, [this, e](const QString& texto) {
+            guardaCodigo_ = false;
+            logica_.digita(buscaDe(e), texto);
+        });
     }
+}
+
+void CaixasBuscaProduto::limpa()
+{
+    limpando_ = true;
+    for (QLineEdit* e : {EdCodigo, EdDescricao, EdReferencia})
+        e->clear();
+    limpando_ = false;
+}
+
+void CaixasBuscaProduto::mostraCodigo(int codigo)
+{
+    limpa();
+    logica_.entra(BuscaProduto::Codigo);
+    EdCodigo->setText(QString::number(codigo));
+    logica_.digita(BuscaProduto::Codigo, EdCodigo->text());
+    guardaCodigo_ = true;
 }
 
 BuscaProduto CaixasBuscaProduto::buscaDe(QObject* objeto) const
@@ -108,11 +129,18 @@ BuscaProduto CaixasBuscaProduto::buscaDe(QObject* objeto) const
 
 bool CaixasBuscaProduto::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (evento->type() == QEvent::FocusIn && !limpando_) {
-        limpando_ = true;
-        for (QLineEdit* e : {EdCodigo, EdDescricao, EdReferencia})
-            e->clear();
-        limpando_ = false;
+    if (evento->type() == QEvent::FocusIn && objeto == EdCodigo && guardaCodigo_) {
+        // The show may enter the box more than once (the dialog's own
+        // focus, then the window's activation): the code stays until the
+        // clerk types or leaves the box.
+        logica_.entra(BuscaProduto::Codigo);
+    } else if (evento->type() == QEvent::FocusOut && objeto == EdCodigo) {
+        const Qt::FocusReason porque = static_cast<QFocusEvent*>(evento)->reason();
+        if (porque != Qt::ActiveWindowFocusReason && porque != Qt::PopupFocusReason)
+            guardaCodigo_ = false;
+    } else if (evento->type() == QEvent::FocusIn && !limpando_) {
+        guardaCodigo_ = false;
+        limpa();
         logica_.entra(buscaDe(objeto));
     } else if (evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();

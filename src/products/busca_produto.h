@@ -56,13 +56,21 @@ public:
     QLineEdit* EdReferencia = nullptr;
     std::function<void()> aoConfirmar;
 
+    /// The product `codigo` written into "Codigo" as if typed there: the
+    /// other boxes cleared, the list in code order and on the product. The
+    /// screen's show entering that box keeps the code in it, until the
+    /// clerk types there or leaves the box.
+    void mostraCodigo(int codigo);
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     BuscaProduto buscaDe(QObject* objeto) const;
+    void limpa(); ///< empties the three boxes, as no entry of theirs
     BuscaProdutoLogica logica_;
     bool limpando_ = false;
+    bool guardaCodigo_ = false; ///< the code a caller wrote stays when its box is entered
 };
 
 } // namespace krav

@@ -345,6 +345,8 @@ ConfigCadastro configProduto()
     c.avisoTelaSeraFechada = true;
     c.ordens = ordensProduto();
     c.ordemInicial = ordemInicialProduto(fat);
+    // The list opens with the keyboard in its search box.
+    c.focoNaPesquisa = true;
     c.propoeCodigo = [] {
         return QString::number(propoeCodigoProduto(bancoEmpresa(), ctx().FilialAtual, ctx().FatModNf));
     };

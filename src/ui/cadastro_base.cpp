@@ -126,25 +126,39 @@ CadastroLogica::CadastroLogica(std::shared_ptr<const ConfigCadastro> cfg, Banco*
     // The grid's titles and the fields' display formats come from the
     // field list, on every open.
     if (std::any_of(cfg_.campos.begin(), cfg_.campos.end(),
-                    [](const CampoCadastro& c) { return c.posicaoGrade >= 0 || !c.formato.isEmpty(); })) {
-        auto anterior = Tabela.AfterOpen;
-        Tabela.AfterOpen = [this, anterior](DataSet& ds) {
-            if (anterior)
-                anterior(ds);
-            for (const auto& c : cfg_.campos) {
-                if (c.cursor.isEmpty() && (c.posicaoGrade >= 0 || !c.formato.isEmpty()))
-                    if (Field* f = ds.FindField(c.campo)) {
-                        if (c.posicaoGrade >= 0)
-                            f->DisplayLabel = tituloDaColuna(c);
-                        if (!c.formato.isEmpty())
-                            f->DisplayFormat = c.formato;
-                    }
+                    [](const CampoCadastro& c) { return c.posicaoGrade >= 0 || !c.formato.isEmpty(); }))
+        Tabela.AfterOpen = TitulosAoAbrir{this, configuracao_, Tabela.AfterOpen};
+}
+
+void CadastroLogica::TitulosAoAbrir::operator()(DataSet& ds) const
+{
+    if (anterior)
+        anterior(ds);
+    for (const auto& c : cfg->campos) {
+        if (c.cursor.isEmpty() && (c.posicaoGrade >= 0 || !c.formato.isEmpty()))
+            if (Field* f = ds.FindField(c.campo)) {
+                if (c.posicaoGrade >= 0)
+                    f->DisplayLabel = tituloDaColuna(c);
+                if (!c.formato.isEmpty())
+                    f->DisplayFormat = c.formato;
             }
-        };
     }
 }
 
-CadastroLogica::~CadastroLogica() = default;
+CadastroLogica::~CadastroLogica()
+{
+    // A module's cursor outlives the screen: its hook leaves with it, or
+    // every later open of the cursor would run one more copy of it.
+    std::function<void(DataSet&)>* elo = &Tabela.AfterOpen;
+    while (auto* gancho = elo->target<TitulosAoAbrir>()) {
+        if (gancho->dono == this) {
+            std::function<void(DataSet&)> resto = gancho->anterior;
+            *elo = std::move(resto);
+            break;
+        }
+        elo = &gancho->anterior;
+    }
+}
 
 EstadoTela CadastroLogica::estado() const
 {

@@ -253,6 +253,15 @@ public:
     static constexpr int kLinhasLista = 30;
 
 private:
+    /// The list's titles and formats from the field list, set on every
+    /// open of the table after the hook it found there; it holds the
+    /// configuration itself, since a module's table outlives the screen.
+    struct TitulosAoAbrir {
+        const CadastroLogica* dono; ///< only to find the hook again
+        std::shared_ptr<const ConfigCadastro> cfg;
+        std::function<void(DataSet&)> anterior;
+        void operator()(DataSet& ds) const;
+    };
     std::unique_ptr<Table> propria_; // unless the screen drives a module's cursor
 public:
     Table& Tabela;

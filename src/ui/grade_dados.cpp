@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace krav {
@@ -183,6 +185,27 @@ void GradeDados::focusOutEvent(QFocusEvent* e)
     QTableView::focusOutEvent(e);
     if (modelo_.rowCount() == 0)
         viewport()->update();
+}
+
+void GradeDados::resizeEvent(QResizeEvent* e)
+{
+    // The row in sight before the change is kept in sight after it; one
+    // the clerk scrolled away from is left where it is.
+    const QModelIndex atual = currentIndex();
+    const int altura = viewport()->height();
+    bool aVista = false;
+    if (atual.isValid() && altura != alturaVista_) {
+        const int y = rowViewportPosition(atual.row());
+        aVista = alturaVista_ <= 0 || (y >= 0 && y < alturaVista_);
+    }
+    QTableView::resizeEvent(e);
+    alturaVista_ = altura;
+    if (aVista) {
+        // Only up or down: the columns stay as the clerk scrolled them.
+        const int horizontal = horizontalScrollBar()->value();
+        scrollTo(atual);
+        horizontalScrollBar()->setValue(horizontal);
+    }
 }
 
 void GradeDados::linhaDaGradeMudou(const QModelIndex& atual, const QModelIndex&)

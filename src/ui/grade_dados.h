@@ -2,7 +2,9 @@
 // The data-aware grid: a QTableView over a ModeloDataSet, with the view's
 // current row and the dataset's current row kept together both ways, and
 // Enter moving to the next column (from the last back to the first), as
-// the screens' keyboard use expects.
+// the screens' keyboard use expects; the current row stays in sight when
+// the grid grows shorter or taller (a panel opened above it, the window
+// resized).
 
 #include "ui/modelo_dataset.h"
 
@@ -44,6 +46,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void linhaDaGradeMudou(const QModelIndex& atual, const QModelIndex& anterior);
@@ -54,6 +57,7 @@ private:
     ModeloDataSet modelo_;
     bool sincronizando_ = false;
     bool enterEscolhe_ = false;
+    int alturaVista_ = 0; ///< the rows' area's height when last sized
     QHash<QString, int> larguras_; ///< each field's column width, kept across reloads
     QStringList colunas_;          ///< the fields shown, by name, as last sized
 };

@@ -1,5 +1,5 @@
-// The menu strips' Alt letters: none twice in one menu, word initials
-// first, captions otherwise as the tables hold them.
+// The menu strips' Alt letters: every shown item has one, none twice in
+// one menu, word initials first, captions otherwise as the tables hold them.
 
 #include "app/atalhos_menu.h"
 #include "app/itens_menu.h"
@@ -20,7 +20,7 @@ ItemMenu item(const QString& pai, const QString& legenda)
     return i;
 }
 
-TEST(AtalhosMenu, LetrasDasTabelasSemRepetirNoMesmoMenu)
+TEST(AtalhosMenu, TodoItemDasTabelasTemLetraSemRepetirNoMesmoMenu)
 {
     struct Tabela {
         const char* nome;
@@ -33,8 +33,8 @@ TEST(AtalhosMenu, LetrasDasTabelasSemRepetirNoMesmoMenu)
         for (const auto& mostrado : filtros) {
             SCOPED_TRACE(t.nome);
             const QHash<QString, QString> legendas = legendasComAtalho(t.itens, mostrado);
-            QHash<QString, QHash<QChar, QString>> porMenu;
-            std::vector<const ItemMenu*> semLetra;
+            QHash<QString, QHash<QChar, QStringList>> porMenu;
+            QStringList semLetra;
             for (const ItemMenu& i : t.itens) {
                 const QString l = legendas.value(i.id);
                 QString sem = l;
@@ -45,21 +45,31 @@ TEST(AtalhosMenu, LetrasDasTabelasSemRepetirNoMesmoMenu)
                     continue;
                 }
                 const QChar c = letraDoAtalho(l);
-                if (c.isNull()) {
-                    semLetra.push_back(&i);
-                    continue;
-                }
-                EXPECT_FALSE(porMenu[i.pai].contains(c))
-                    << "menu \"" << i.pai.toStdString() << "\": " << l.toStdString() << " and "
-                    << porMenu[i.pai].value(c).toStdString();
-                porMenu[i.pai].insert(c, l);
+                if (c.isNull())
+                    semLetra << i.id;
+                else
+                    porMenu[i.pai][c] << i.legenda;
             }
-            // an item goes without only when its menu took all its letters
-            for (const ItemMenu* i : semLetra) {
-                EXPECT_FALSE(i->pai.isEmpty()) << "the bar's entries all have one: " << i->legenda.toStdString();
-                for (QChar c : i->legenda)
-                    if (c.unicode() < 128 && c.isLetterOrNumber())
-                        EXPECT_TRUE(porMenu[i->pai].contains(c.toLower())) << i->legenda.toStdString() << ": " << c.toLatin1();
+            // every shown item is reached by a letter, not the arrows alone
+            EXPECT_EQ(semLetra, QStringList());
+            // a letter is shared only in a menu whose captions have fewer
+            // letters than it has items, and only by items whose every
+            // letter another item holds
+            for (auto menu = porMenu.cbegin(); menu != porMenu.cend(); ++menu) {
+                qsizetype itens = 0;
+                for (const QStringList& donos : menu.value())
+                    itens += donos.size();
+                for (auto letra = menu.value().cbegin(); letra != menu.value().cend(); ++letra) {
+                    if (letra.value().size() == 1)
+                        continue;
+                    EXPECT_GT(itens, menu.value().size()) << menu.key().toStdString();
+                    for (const QString& legenda : letra.value())
+                        for (QChar c : legenda)
+                            if (c.unicode() < 128 && c.isLetterOrNumber())
+                                EXPECT_TRUE(menu.value().contains(c.toLower()))
+                                    << menu.key().toStdString() << ": " << legenda.toStdString() << " shares "
+                                    << QString(letra.key()).toStdString() << " with " << c.toLatin1() << " free";
+                }
             }
         }
 }
@@ -75,7 +85,12 @@ TEST(AtalhosMenu, IniciaisPrimeiroDepoisOutrasLetras)
         // an initial later in the menu is kept for the item that has it
         {{"Saldo", "Sair", "Atualização"}, {"&Saldo", "Sa&ir", "&Atualização"}},
         {{"P&D", "Órgão Público"}, {"&P&&D", "Ó&rgão Público"}},
-        {{"A", "a", "1"}, {"&A", "a", "&1"}},
+        // more items than letters: the one left shares its letter
+        {{"A", "a", "1"}, {"&A", "&a", "&1"}},
+        {{"Ab", "Ba", "AB"}, {"&Ab", "&Ba", "&AB"}},
+        // an item whose letters others took gets one of them, the other
+        // moving on to a letter of its own
+        {{"Ca", "Ta", "CT"}, {"C&a", "&Ta", "&CT"}},
     };
     for (const Caso& c : casos) {
         std::vector<ItemMenu> itens{item({}, QStringLiteral("Menu"))};

@@ -8,6 +8,7 @@
 #include "invoicing/pedidos/TfoPedidosAbertos.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "products/TfoConsSaldosPorProduto.h"
+#include "products/busca_produto.h"
 #include "products/cadastro_produto.h"
 #include "registries/TFoCadNatuOper.h"
 #include "support/dialogos_roteiro.h"
@@ -140,14 +141,24 @@ TEST_P(BotoesFatura, SaldoECadastroPedemSeusDireitos)
     EXPECT_EQ(direitosPedidos, (QStringList{"AcessoConsultaSaldoProduto", "AcessoCadProdutos", "AcessoCadProdutos"}));
     EXPECT_TRUE(tela.chamadas.filter(QStringLiteral("cadastro")).isEmpty());
     // Granted: the balances of the item's product in the month of today,
-    // the registry on the grid's product ("Cadastro") or the item's (pop-up).
+    // its code in the code box, which the window's show keeps (entering a
+    // box empties the three), the registry on the grid's product
+    // ("Cadastro") or the item's (pop-up).
     direitoDado = true;
     DialogosRoteiro roteiro;
     roteiro.dialogo(QStringLiteral("TfoConsSaldosPorProduto"), [](QDialog& d) {
         auto& s = static_cast<TfoConsSaldosPorProduto&>(d);
         EXPECT_EQ(s.EdMesAno->text(), "03/2026");
+        EXPECT_EQ(s.busca->EdCodigo->text(), "1");
         EXPECT_EQ(s.TEstProma[QStringLiteral("Cod_Reduz")].AsInteger(), 1);
         EXPECT_FALSE(s.ultimo.titulos.isEmpty()); // the inquiry ran before the window shows
+        s.show();
+        QApplication::setActiveWindow(&s);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), s.busca->EdCodigo);
+        EXPECT_EQ(s.busca->EdCodigo->text(), "1");
+        EXPECT_EQ(s.TEstProma[QStringLiteral("Cod_Reduz")].AsInteger(), 1);
+        s.hide();
         return int(QDialog::Rejected);
     });
     logica->JvXPButton5Click();

@@ -1,7 +1,9 @@
 #include "products/TFoCadProduto.h"
 #include "products/TFoCadDeposito.h"
 #include "products/TFoFichadeEstoque.h"
+#include "products/TfoConsSaldosPorProduto.h"
 #include "products/TfoConsultaMovProduto.h"
+#include "products/busca_produto.h"
 #include "products/consultas_produto.h"
 #include "products/painel_informacoes_produto.h"
 #include "support/dialogos_roteiro.h"
@@ -145,15 +147,22 @@ TEST_P(ConsultasProduto, MenuEBotoesAbremAsConsultasDoProduto)
                            QString::fromUtf8("Consulta Log de Alteração de Descrição do Produto"),
                            QString::fromUtf8("Cadastro de Alíquotas de Importação Por Origem"), "-"}));
 
-    // The installations of the colour card get it, on the product and this month.
+    // The colour card (these installations' card) and the balances open
+    // on the product and this month, its code in their code box, shown.
+    const auto noProduto = [](auto* tela) {
+        ASSERT_NE(tela, nullptr);
+        EXPECT_FALSE(tela->isModal());
+        EXPECT_EQ(tela->EdMesAno->text(), QDate::currentDate().toString("MM/yyyy"));
+        EXPECT_EQ(tela->busca->EdCodigo->text(), "2");
+        EXPECT_EQ(tela->TEstProma["Cod_Reduz"].AsInteger(), 2);
+        tela->close();
+    };
     item("Consulta Ficha de Estoque")->trigger();
     QApplication::processEvents();
-    auto* ficha = qobject_cast<TelaFichaEstoque*>(formularios().instancia("TfoConsFichaEstoque2"));
-    ASSERT_NE(ficha, nullptr);
-    EXPECT_FALSE(ficha->isModal());
-    EXPECT_EQ(ficha->EdMesAno->text(), QDate::currentDate().toString("MM/yyyy"));
-    EXPECT_EQ(ficha->TEstProma["Cod_Reduz"].AsInteger(), 2);
-    ficha->close();
+    noProduto(qobject_cast<TelaFichaEstoque*>(formularios().instancia("TfoConsFichaEstoque2")));
+    item("Consulta Saldo Produto")->trigger();
+    QApplication::processEvents();
+    noProduto(qobject_cast<TfoConsSaldosPorProduto*>(formularios().instancia("TfoConsSaldosPorProduto")));
 
     teste::DialogosRoteiro roteiro;
     roteiro.dialogo("TfoConsultaMovProduto", [](QDialog& d) {

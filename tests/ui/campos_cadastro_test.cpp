@@ -169,6 +169,35 @@ protected:
     }
 };
 
+// A module's cursor outlives the screens over it (the clients registry
+// over the client module's): each screen's titles go with it when it
+// closes, in whatever order two screens over the cursor close, so no open
+// of the cursor runs what a closed screen left.
+TEST_P(FrameCampos, TelaSobreCursorDeModuloLevaSeusTitulosAoFechar)
+{
+    Table modulo("CadTeste");
+    void (*const doModulo)(DataSet&) = [](DataSet& ds) { ds["Nome"].DisplayLabel = "Do modulo"; };
+    modulo.AfterOpen = doModulo;
+    ConfigCadastro c = config();
+    c.tabelaDoModulo = [&modulo]() -> Table& { return modulo; };
+    const auto titulo = [&] {
+        modulo.Close();
+        modulo.Open();
+        return modulo["Nome"].DisplayLabel;
+    };
+    auto primeira = std::make_unique<CadastroLogica>(c);
+    auto segunda = std::make_unique<CadastroLogica>(c);
+    EXPECT_EQ(titulo(), "Nome");
+    primeira.reset();
+    EXPECT_EQ(titulo(), "Nome");
+    segunda.reset();
+    EXPECT_EQ(titulo(), "Do modulo");
+    auto* resta = modulo.AfterOpen.target<void (*)(DataSet&)>();
+    ASSERT_NE(resta, nullptr);
+    EXPECT_EQ(*resta, doModulo);
+    modulo.AfterOpen = nullptr;
+}
+
 TEST_P(FrameCampos, ValoresSemVinculoVemDaLinhaEVoltamNaGravacao)
 {
     auto l = abre();

@@ -512,7 +512,7 @@ TEST_F(ControlesDados, GradeDeBuscaRecomecaNaLinhaAchadaEVoltaComSetaAcima)
 
 namespace {
 
-class TextosDaGrade : public teste::TesteMotores {
+class GradeNosMotores : public teste::TesteMotores {
 protected:
     void SetUp() override
     {
@@ -521,6 +521,8 @@ protected:
         banco();
     }
 };
+
+class TextosDaGrade : public GradeNosMotores {};
 
 } // namespace
 
@@ -621,4 +623,54 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     EXPECT_EQ(m.texto(linhaDe(26), 1), "Cliente 26");
 }
 
+// A panel opened above the grid (the invoice list's filters) or a smaller
+// window makes the grid shorter: the current row stays in sight, whichever
+// way the height goes, instead of staying current below the rows shown.
+TEST_P(GradeNosMotores, LinhaAtualFicaAVistaQuandoAAlturaMuda)
+{
+    Table carga("Cliente");
+    carga.Open();
+    banco().executa("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                    "INSERT INTO Cliente (Filial, Codigo, Nome, Limite) SELECT 1, i, 'Cliente ' || i, i * 1.5 FROM n");
+    Table t("Cliente");
+    t.Open();
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* painel = new QWidget(&janela);
+    painel->setFixedHeight(150);
+    painel->hide();
+    auto* grade = new GradeDados(&janela);
+    layout->addWidget(painel);
+    layout->addWidget(grade);
+    grade->setDataSource(&t);
+    grade->setCampos({"Codigo", "Nome"});
+    janela.resize(500, 400);
+    janela.show();
+    QApplication::processEvents();
+    const auto aVista = [&] {
+        const int linha = grade->currentIndex().row();
+        const int y = grade->rowViewportPosition(linha);
+        return linha >= 0 && y >= 0 && y + grade->rowHeight(linha) <= grade->viewport()->height();
+    };
+    // the last row the grid shows whole, then the list's rows below
+    const int ultima = grade->viewport()->height() / grade->rowHeight(0) - 1;
+    ASSERT_GT(ultima, 8);
+    for (int linha : {ultima, 30}) {
+        SCOPED_TRACE(linha);
+        grade->setCurrentIndex(grade->modelo().index(linha, 0));
+        ASSERT_TRUE(aVista());
+        const qint64 codigo = t["Codigo"].AsInteger();
+        const std::function<void()> mudancas[] = {[&] { painel->show(); }, [&] { painel->hide(); },
+                                                  [&] { janela.resize(500, 220); }, [&] { janela.resize(500, 400); }};
+        for (const auto& muda : mudancas) {
+            muda();
+            QApplication::processEvents();
+            EXPECT_TRUE(aVista()) << "grid " << grade->viewport()->height() << " px high";
+            EXPECT_EQ(t["Codigo"].AsInteger(), codigo);
+        }
+    }
+    grade->setDataSource(nullptr);
+}
+
+KRAV_NOS_DOIS_MOTORES(GradeNosMotores);
 KRAV_NOS_DOIS_MOTORES(TextosDaGrade);
