@@ -232,6 +232,7 @@ bool nadaEscritoDesdeOInicio(const DataSet* d, Banco& b)
 
 DataSet::~DataSet()
 {
+    devolveGuardadas();
     {
         std::lock_guard trava(g_recargasM);
         if (g_recargas.erase(this))
@@ -676,7 +677,7 @@ void DataSet::Close()
     calculoPendente_ = false;
     paginaAtual_.reset();
     original_.clear();
-    guardadas_.clear(); // and the pages their origins hold
+    devolveGuardadas(); // and the pages their origins hold go
     estado_ = dsInactive;
     eof_ = bof_ = true;
     modificado_ = false;
@@ -1079,12 +1080,101 @@ DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediato
     for (size_t i = 0; i < n; ++i)
         if (guardadas_[i].isEmpty()) {
             guardada = i;
-            return Registro(largura);
+            return linhaNova();
         }
     guardada = n < kGuardadas ? n : kGuardadas;
     if (n < kGuardadas)
         guardadas_.emplace_back();
-    return Registro(largura);
+    return linhaNova();
+}
+
+namespace {
+/// Rows a cursor let go with no reader holding them, for the next cursor
+/// of their width on this thread. Invariant: a row's slots outside `marcas`
+/// are empty, and its origin holds no page.
+struct LinhasLivres {
+    qsizetype largura = 0;
+    std::vector<int> marcas;
+    std::vector<QVariantList> linhas;
+};
+// A few widths (the tables a module's screens list), a screenful or two each.
+constexpr size_t kLarguras = 3;
+constexpr size_t kLivresPorLargura = 64;
+// Cursors that outlive the thread's list (a module kept until the program
+// ends) keep their rows to themselves.
+thread_local bool t_livresAcabou = false;
+struct Livres {
+    std::vector<LinhasLivres> porLargura;
+    ~Livres() { t_livresAcabou = true; }
+};
+thread_local Livres t_livres;
+
+LinhasLivres* livresDe(qsizetype largura)
+{
+    if (t_livresAcabou)
+        return nullptr;
+    for (LinhasLivres& e : t_livres.porLargura)
+        if (e.largura == largura)
+            return &e;
+    return nullptr;
+}
+} // namespace
+
+DataSet::Registro DataSet::linhaNova() const
+{
+    const qsizetype largura = nSlots_ + 1;
+    LinhasLivres* e = livresDe(largura);
+    if (!e || e->linhas.empty())
+        return Registro(largura);
+    Registro r = std::move(e->linhas.back());
+    e->linhas.pop_back();
+    // Only the slots this cursor writes again may keep a value.
+    QVariant* celulas = r.data();
+    for (const int i : e->marcas)
+        if (size_t(i) >= imediatosGuardados_.size() || !imediatosGuardados_[size_t(i)])
+            celulas[i] = QVariant();
+    return r;
+}
+
+void DataSet::devolveGuardadas() const
+{
+    if (guardadas_.empty())
+        return;
+    const qsizetype largura = nSlots_ + 1;
+    LinhasLivres* e = livresDe(largura);
+    if (!e) {
+        if (t_livresAcabou) {
+            guardadas_.clear();
+            return;
+        }
+        std::vector<LinhasLivres>& v = t_livres.porLargura;
+        if (v.size() >= kLarguras)
+            v.erase(v.begin());
+        v.push_back(LinhasLivres{largura, slotsGuardados_, {}});
+        e = &v.back();
+    } else if (e->linhas.empty()) {
+        e->marcas = slotsGuardados_;
+    }
+    const bool mesmos = e->marcas == slotsGuardados_;
+    for (Registro& g : guardadas_) {
+        if (e->linhas.size() >= kLivresPorLargura)
+            break;
+        if (g.size() != largura || !g.isDetached())
+            continue;
+        QVariant* celulas = g.data();
+        if (!mesmos)
+            for (const int i : slotsGuardados_)
+                if (std::find(e->marcas.begin(), e->marcas.end(), i) == e->marcas.end())
+                    celulas[i] = QVariant();
+        // the page goes now; a short origin stays in place for the next row's
+        QVariant& o = celulas[nSlots_];
+        if (OrigemCurta* curta = cursores::proprioDoTipo<OrigemCurta>(o))
+            curta->pagina.reset();
+        else
+            o = QVariant();
+        e->linhas.push_back(std::move(g));
+    }
+    guardadas_.clear();
 }
 
 bool DataSet::origemDe(const Registro& r, const PaginaBruta*& pagina, int& indice) const

@@ -2563,6 +2563,68 @@ TEST_P(Dataset, CamposLidosDeixamOsOutrosParaQuandoForemUsados)
     EXPECT_THROW(errada.Open(), ErroBanco);
 }
 
+TEST_P(Dataset, LinhasQueUmCursorLargouNaoLevamSeusValoresAoSeguinte)
+{
+    const int n = 40;
+    clientes(n);
+    auto nome = [n](qint64 i) { return (i % 2 ? "nome " : "NOME ") + QString::number(1000 + (i * 37) % n); };
+    // A cursor's rows left with no reader go on to the next cursor of their
+    // width: each must show its own row, whatever order, slots or values the
+    // one before held (the name order writes every row's name at once; the
+    // key order reads it from the page when shown).
+    struct Caso {
+        const char* como;
+        const char* ordemAntes;
+        const char* ordemDepois;
+        bool fecha;
+    };
+    const Caso casos[] = {
+        {"nome, depois chave, fechado", "Nome", "", true},
+        {"nome, depois chave, destruído", "Nome", "", false},
+        {"chave, depois nome", "", "Nome", true},
+        {"nome, depois nome", "Nome", "Nome", false},
+    };
+    int volta = 0;
+    for (const Caso& c : casos) {
+        {
+            auto antes = std::make_unique<Table>("Cliente");
+            if (*c.ordemAntes)
+                antes->SetIndexName(c.ordemAntes);
+            antes->Open();
+            ASSERT_EQ(antes->leLinhas(nullptr, 30).size(), 30u) << c.como;
+            if (c.fecha)
+                antes->Close();
+        }
+        // Another writer changes a name the rows before held.
+        ++volta;
+        {
+            Table w("Cliente");
+            w.Open();
+            ASSERT_TRUE(w.FindKey({1, 5}));
+            w.Edit();
+            w["Nome"].SetAsString(QString("outro %1").arg(volta));
+            w.Post();
+        }
+        Table depois("Cliente");
+        if (*c.ordemDepois)
+            depois.SetIndexName(c.ordemDepois);
+        depois.Open();
+        const auto linhas = depois.leLinhas(nullptr, 30);
+        ASSERT_EQ(linhas.size(), 30u) << c.como;
+        Table cheia("Cliente");
+        cheia.Open();
+        for (const auto& r : linhas) {
+            const qint64 codigo = depois.valorEm(r, "Codigo").toLongLong();
+            ASSERT_TRUE(cheia.FindKey({1, codigo})) << c.como;
+            const QString esperado = codigo == 5 ? QString("outro %1").arg(volta) : nome(codigo);
+            EXPECT_EQ(cheia["Nome"].AsString(), esperado) << c.como;
+            EXPECT_EQ(depois.textoEm(r, depois["Nome"]), esperado) << c.como << " " << codigo;
+            EXPECT_EQ(depois.valorEm(r, "Nome").toString(), esperado) << c.como << " " << codigo;
+            EXPECT_EQ(depois.textoEm(r, depois["Cidade"]), cheia["Cidade"].AsString()) << c.como << " " << codigo;
+        }
+    }
+}
+
 TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
 {
     clientes(200);
