@@ -995,6 +995,13 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
                     *n = qlonglong(valor);
                     continue;
                 }
+        // a key's date over the date it held, as valorDe reads it
+        if (coluna >= 0 && tipo == TipoCampo::Date)
+            if (QDate* d = cursores::proprioDoTipo<QDate>(alvo))
+                if (int ano = 0, mes = 0, dia = 0; pagina.dataIsoEm(l.indice, coluna, ano, mes, dia)) {
+                    *d = QDate(ano, mes, dia);
+                    continue;
+                }
         alvo = valorDe(l, i);
     }
     if (l.pagina->entreguePor(abertura_)) {
@@ -1017,6 +1024,7 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
 const std::vector<char>& DataSet::imediatosDoLote() const
 {
     const std::vector<char>& imediatos = slotsImediatos();
+    retidasAte_ = 0;
     if (imediatos.empty())
         return imediatos;
     guardadasPara(imediatos);
@@ -1053,6 +1061,7 @@ void DataSet::guardadasPara(const std::vector<char>& imediatos) const
             imediatosGuardados_ = imediatos;
         slotsGuardados_ = std::move(marcados);
         proximaGuardada_ = 0;
+        retidasAte_ = 0;
     }
 }
 
@@ -1066,25 +1075,31 @@ DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediato
     if (&imediatos != &imediatosGuardados_ || (!guardadas_.empty() && guardadas_.front().size() != largura))
         guardadasPara(imediatos);
     const size_t n = guardadas_.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (proximaGuardada_ + k) % n;
-        // Only this list holds it: no reader sees it change. Every slot
-        // it was given is one the caller writes again.
-        if (guardadas_[i].isDetached() && guardadas_[i].size() == largura) {
-            proximaGuardada_ = (i + 1) % n;
-            guardada = i;
-            return std::move(guardadas_[i]);
+    // The rows a batch handed out stay held until it ends: once it found no
+    // free row, each next row of the batch goes straight to a new place
+    // (a grid's first page, on a fresh cursor, looked at every row before).
+    if (retidasAte_ != n) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (proximaGuardada_ + k) % n;
+            // Only this list holds it: no reader sees it change. Every slot
+            // it was given is one the caller writes again.
+            if (guardadas_[i].isDetached() && guardadas_[i].size() == largura) {
+                proximaGuardada_ = (i + 1) % n;
+                guardada = i;
+                return std::move(guardadas_[i]);
+            }
         }
+        // a place let go at a change of order takes the new row
+        for (size_t i = 0; i < n; ++i)
+            if (guardadas_[i].isEmpty()) {
+                guardada = i;
+                return linhaNova();
+            }
     }
-    // a place let go at a change of order takes the new row
-    for (size_t i = 0; i < n; ++i)
-        if (guardadas_[i].isEmpty()) {
-            guardada = i;
-            return linhaNova();
-        }
     guardada = n < kGuardadas ? n : kGuardadas;
     if (n < kGuardadas)
         guardadas_.emplace_back();
+    retidasAte_ = guardadas_.size();
     return linhaNova();
 }
 
@@ -1145,6 +1160,7 @@ void DataSet::devolveGuardadas() const
     if (!e) {
         if (t_livresAcabou) {
             guardadas_.clear();
+            retidasAte_ = 0;
             return;
         }
         std::vector<LinhasLivres>& v = t_livres.porLargura;
@@ -1175,6 +1191,7 @@ void DataSet::devolveGuardadas() const
         e->linhas.push_back(std::move(g));
     }
     guardadas_.clear();
+    retidasAte_ = 0;
 }
 
 bool DataSet::origemDe(const Registro& r, const PaginaBruta*& pagina, int& indice) const

@@ -837,6 +837,10 @@ private:
     mutable std::vector<char> imediatosGuardados_;
     mutable std::vector<int> slotsGuardados_; // the data slots set in imediatosGuardados_
     mutable size_t proximaGuardada_ = 0;
+    /// Within one batch of rows handed out (imediatosDoLote starts one):
+    /// the kept rows before this place are held, the batch's own among
+    /// them, so a batch that found none free skips them (0: not known).
+    mutable size_t retidasAte_ = 0;
     Registro linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const;
     /// A row of this cursor's width for registroParaLeitor: one another
     /// cursor let go on this thread (devolveGuardadas) when there is one,

@@ -2625,6 +2625,48 @@ TEST_P(Dataset, LinhasQueUmCursorLargouNaoLevamSeusValoresAoSeguinte)
     }
 }
 
+TEST_P(Dataset, LinhasEscritasOutraVezTrazemAsDatasDaOrdemDeCadaLinha)
+{
+    // Orders of one client: the "Cliente" order puts the issue date among
+    // the slots a row handed out is written with, and a row written again
+    // takes the next row's date over its own (or a null).
+    Table carga("Pedido");
+    carga.Open();
+    {
+        Transacao tr(banco());
+        for (int i = 1; i <= 60; ++i) {
+            carga.Append();
+            carga["Filial"].SetAsInteger(1);
+            carga["Numero"].SetAsInteger(i);
+            carga["Codigo"].SetAsInteger(7);
+            if (i % 5)
+                carga["Emissao"].SetAsDate(QDate(2024, 1, 1).addDays(i));
+            carga.Post();
+        }
+        tr.confirma();
+    }
+    auto esperada = [](qint64 numero) { return numero % 5 ? QVariant(QDate(2024, 1, 1).addDays(int(numero))) : QVariant(); };
+    Table t("Pedido");
+    t.SetIndexName("Cliente");
+    t.Open();
+    std::vector<DataSet::Registro> antes = t.leLinhas(nullptr, 20);
+    ASSERT_EQ(antes.size(), 20u);
+    const DataSet::Registro ultima = antes.back();
+    for (int volta = 0; volta < 2; ++volta) {
+        // the first rows let go: the next ones are written over them
+        antes.clear();
+        const auto linhas = volta ? t.leLinhas(nullptr, 20) : t.leLinhas(&ultima, 20);
+        ASSERT_EQ(linhas.size(), 20u) << volta;
+        for (const auto& r : linhas) {
+            const qint64 numero = t.valorEm(r, "Numero").toLongLong();
+            const QVariant data = t.valorEm(r, "Emissao");
+            EXPECT_EQ(data.isNull(), esperada(numero).isNull()) << numero;
+            if (!data.isNull())
+                EXPECT_EQ(data.toDate(), esperada(numero).toDate()) << numero;
+        }
+    }
+}
+
 TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
 {
     clientes(200);
