@@ -189,8 +189,8 @@ const DefTabela* Catalogo::procura(const QString& nome) const
     };
     thread_local QHash<QString, Achada> achadas;
     // The names a module's cursors were made with, found by their address
-    // before they are hashed.
-    thread_local TextosPorEndereco<Achada> recentes;
+    // before they are hashed (the invoice module's alone are some seventy).
+    thread_local TextosPorEndereco<Achada, 128> recentes;
     const quint64 g = geracao_.load(std::memory_order_acquire);
     if (const Achada* a = recentes.acha(nome); a && a->geracao == g)
         return a->def;

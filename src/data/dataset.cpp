@@ -234,6 +234,7 @@ bool nadaEscritoDesdeOInicio(const DataSet* d, Banco& b)
 
 DataSet::~DataSet()
 {
+    devolveGuardadas();
     {
         std::lock_guard trava(g_recargasM);
         if (g_recargas.erase(this))
@@ -692,7 +693,7 @@ void DataSet::Close()
     calculoPendente_ = false;
     paginaAtual_.reset();
     original_.clear();
-    guardadas_.clear(); // and the pages their origins hold
+    devolveGuardadas(); // and the pages their origins hold go
     estado_ = dsInactive;
     eof_ = bof_ = true;
     modificado_ = false;
@@ -1010,6 +1011,13 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
                     *n = qlonglong(valor);
                     continue;
                 }
+        // a key's date over the date it held, as valorDe reads it
+        if (coluna >= 0 && tipo == TipoCampo::Date)
+            if (QDate* d = cursores::proprioDoTipo<QDate>(alvo))
+                if (int ano = 0, mes = 0, dia = 0; pagina.dataIsoEm(l.indice, coluna, ano, mes, dia)) {
+                    *d = QDate(ano, mes, dia);
+                    continue;
+                }
         alvo = valorDe(l, i);
     }
     if (l.pagina->entreguePor(abertura_)) {
@@ -1032,6 +1040,7 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
 const std::vector<char>& DataSet::imediatosDoLote() const
 {
     const std::vector<char>& imediatos = slotsImediatos();
+    retidasAte_ = 0;
     if (imediatos.empty())
         return imediatos;
     guardadasPara(imediatos);
@@ -1068,6 +1077,7 @@ void DataSet::guardadasPara(const std::vector<char>& imediatos) const
             imediatosGuardados_ = imediatos;
         slotsGuardados_ = std::move(marcados);
         proximaGuardada_ = 0;
+        retidasAte_ = 0;
     }
 }
 
@@ -1081,26 +1091,123 @@ DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediato
     if (&imediatos != &imediatosGuardados_ || (!guardadas_.empty() && guardadas_.front().size() != largura))
         guardadasPara(imediatos);
     const size_t n = guardadas_.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (proximaGuardada_ + k) % n;
-        // Only this list holds it: no reader sees it change. Every slot
-        // it was given is one the caller writes again.
-        if (guardadas_[i].isDetached() && guardadas_[i].size() == largura) {
-            proximaGuardada_ = (i + 1) % n;
-            guardada = i;
-            return std::move(guardadas_[i]);
+    // The rows a batch handed out stay held until it ends: once it found no
+    // free row, each next row of the batch goes straight to a new place
+    // (a grid's first page, on a fresh cursor, looked at every row before).
+    if (retidasAte_ != n) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (proximaGuardada_ + k) % n;
+            // Only this list holds it: no reader sees it change. Every slot
+            // it was given is one the caller writes again.
+            if (guardadas_[i].isDetached() && guardadas_[i].size() == largura) {
+                proximaGuardada_ = (i + 1) % n;
+                guardada = i;
+                return std::move(guardadas_[i]);
+            }
         }
+        // a place let go at a change of order takes the new row
+        for (size_t i = 0; i < n; ++i)
+            if (guardadas_[i].isEmpty()) {
+                guardada = i;
+                return linhaNova();
+            }
     }
-    // a place let go at a change of order takes the new row
-    for (size_t i = 0; i < n; ++i)
-        if (guardadas_[i].isEmpty()) {
-            guardada = i;
-            return Registro(largura);
-        }
     guardada = n < kGuardadas ? n : kGuardadas;
     if (n < kGuardadas)
         guardadas_.emplace_back();
-    return Registro(largura);
+    retidasAte_ = guardadas_.size();
+    return linhaNova();
+}
+
+namespace {
+/// Rows a cursor let go with no reader holding them, for the next cursor
+/// of their width on this thread. Invariant: a row's slots outside `marcas`
+/// are empty, and its origin holds no page.
+struct LinhasLivres {
+    qsizetype largura = 0;
+    std::vector<int> marcas;
+    std::vector<QVariantList> linhas;
+};
+// A few widths (the tables a module's screens list), a screenful or two each.
+constexpr size_t kLarguras = 3;
+constexpr size_t kLivresPorLargura = 64;
+// Cursors that outlive the thread's list (a module kept until the program
+// ends) keep their rows to themselves.
+thread_local bool t_livresAcabou = false;
+struct Livres {
+    std::vector<LinhasLivres> porLargura;
+    ~Livres() { t_livresAcabou = true; }
+};
+thread_local Livres t_livres;
+
+LinhasLivres* livresDe(qsizetype largura)
+{
+    if (t_livresAcabou)
+        return nullptr;
+    for (LinhasLivres& e : t_livres.porLargura)
+        if (e.largura == largura)
+            return &e;
+    return nullptr;
+}
+} // namespace
+
+DataSet::Registro DataSet::linhaNova() const
+{
+    const qsizetype largura = nSlots_ + 1;
+    LinhasLivres* e = livresDe(largura);
+    if (!e || e->linhas.empty())
+        return Registro(largura);
+    Registro r = std::move(e->linhas.back());
+    e->linhas.pop_back();
+    // Only the slots this cursor writes again may keep a value.
+    QVariant* celulas = r.data();
+    for (const int i : e->marcas)
+        if (size_t(i) >= imediatosGuardados_.size() || !imediatosGuardados_[size_t(i)])
+            celulas[i] = QVariant();
+    return r;
+}
+
+void DataSet::devolveGuardadas() const
+{
+    if (guardadas_.empty())
+        return;
+    const qsizetype largura = nSlots_ + 1;
+    LinhasLivres* e = livresDe(largura);
+    if (!e) {
+        if (t_livresAcabou) {
+            guardadas_.clear();
+            retidasAte_ = 0;
+            return;
+        }
+        std::vector<LinhasLivres>& v = t_livres.porLargura;
+        if (v.size() >= kLarguras)
+            v.erase(v.begin());
+        v.push_back(LinhasLivres{largura, slotsGuardados_, {}});
+        e = &v.back();
+    } else if (e->linhas.empty()) {
+        e->marcas = slotsGuardados_;
+    }
+    const bool mesmos = e->marcas == slotsGuardados_;
+    for (Registro& g : guardadas_) {
+        if (e->linhas.size() >= kLivresPorLargura)
+            break;
+        if (g.size() != largura || !g.isDetached())
+            continue;
+        QVariant* celulas = g.data();
+        if (!mesmos)
+            for (const int i : slotsGuardados_)
+                if (std::find(e->marcas.begin(), e->marcas.end(), i) == e->marcas.end())
+                    celulas[i] = QVariant();
+        // the page goes now; a short origin stays in place for the next row's
+        QVariant& o = celulas[nSlots_];
+        if (OrigemCurta* curta = cursores::proprioDoTipo<OrigemCurta>(o))
+            curta->pagina.reset();
+        else
+            o = QVariant();
+        e->linhas.push_back(std::move(g));
+    }
+    guardadas_.clear();
+    retidasAte_ = 0;
 }
 
 bool DataSet::origemDe(const Registro& r, const PaginaBruta*& pagina, int& indice) const

@@ -840,7 +840,20 @@ private:
     mutable std::vector<char> imediatosGuardados_;
     mutable std::vector<int> slotsGuardados_; // the data slots set in imediatosGuardados_
     mutable size_t proximaGuardada_ = 0;
+    /// Within one batch of rows handed out (imediatosDoLote starts one):
+    /// the kept rows before this place are held, the batch's own among
+    /// them, so a batch that found none free skips them (0: not known).
+    mutable size_t retidasAte_ = 0;
     Registro linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const;
+    /// A row of this cursor's width for registroParaLeitor: one another
+    /// cursor let go on this thread (devolveGuardadas) when there is one,
+    /// its slots not in slotsGuardados_ emptied; otherwise a new one.
+    Registro linhaNova() const;
+    /// The kept rows no reader holds, handed on for the next cursor's rows
+    /// (linhaNova) as the cursor closes or goes: a module made anew opens
+    /// its lists on fresh cursors, and a wide row made and zeroed per row a
+    /// grid shows cost more than reading the row.
+    void devolveGuardadas() const;
     /// The kept rows set to the slots `imediatos` marks (nothing when they
     /// already are).
     void guardadasPara(const std::vector<char>& imediatos) const;

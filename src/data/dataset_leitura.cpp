@@ -1774,11 +1774,11 @@ const Table::Imediatos& Table::imediatosEmDia() const
     c.ordem = ordemPronta_.get();
     c.campos = campos_.size();
     c.dados = n;
-    c.marcados = slotsImediatosDe(n);
     const DefTabela& d = def();
     c.chave.clear();
     for (const auto& k : d.chave)
         c.chave.push_back(d.posicao(k));
+    c.marcados = slotsImediatosDe(n);
     return c;
 }
 
@@ -1790,8 +1790,9 @@ std::vector<char> Table::slotsImediatosDe(int n) const
     std::vector<char> r(size_t(n + 1), 0);
     r[size_t(n)] = 1;
     const DefTabela& d = def();
-    for (const auto& k : d.chave)
-        if (const int i = d.posicao(k); i >= 0 && i < n)
+    // the key's places, found just before by imediatosEmDia (the caller)
+    for (const int i : imediatos_.chave)
+        if (i >= 0 && i < n)
             r[size_t(i)] = 1;
     for (const auto& o : ordem_)
         if (o.slot >= 0 && o.slot <= n)

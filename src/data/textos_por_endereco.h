@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -26,8 +27,12 @@ inline QString textoProprio(const QString& texto)
 /// same text; a literal's or raw data's characters could be changed under
 /// it, so a copy of them is kept and compared with the characters found at
 /// the address. A value found here is one worked out from exactly this text.
-template <typename V>
+/// `Pares` places of two (a power of two): as many as the distinct texts a
+/// caller hands over in turn, so that they do not push one another out.
+template <typename V, size_t Pares = 32>
 class TextosPorEndereco {
+    static_assert(Pares >= 2 && (Pares & (Pares - 1)) == 0);
+
 public:
     /// The value kept for `texto`; null when it was not seen lately.
     V* acha(const QString& texto)
@@ -69,9 +74,9 @@ private:
     static size_t parDe(const char16_t* p)
     {
         const auto e = quint64(reinterpret_cast<quintptr>(p));
-        return size_t((e * 0x9E3779B97F4A7C15ull) >> 59) * 2;
+        return size_t((e * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(Pares))) * 2;
     }
-    std::array<Lembrado, 64> lembrados_; // in pairs, by the address
+    std::array<Lembrado, 2 * Pares> lembrados_; // in pairs, by the address
 };
 
 } // namespace krav

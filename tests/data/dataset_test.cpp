@@ -2563,6 +2563,110 @@ TEST_P(Dataset, CamposLidosDeixamOsOutrosParaQuandoForemUsados)
     EXPECT_THROW(errada.Open(), ErroBanco);
 }
 
+TEST_P(Dataset, LinhasQueUmCursorLargouNaoLevamSeusValoresAoSeguinte)
+{
+    const int n = 40;
+    clientes(n);
+    auto nome = [n](qint64 i) { return (i % 2 ? "nome " : "NOME ") + QString::number(1000 + (i * 37) % n); };
+    // A cursor's rows left with no reader go on to the next cursor of their
+    // width: each must show its own row, whatever order, slots or values the
+    // one before held (the name order writes every row's name at once; the
+    // key order reads it from the page when shown).
+    struct Caso {
+        const char* como;
+        const char* ordemAntes;
+        const char* ordemDepois;
+        bool fecha;
+    };
+    const Caso casos[] = {
+        {"nome, depois chave, fechado", "Nome", "", true},
+        {"nome, depois chave, destruído", "Nome", "", false},
+        {"chave, depois nome", "", "Nome", true},
+        {"nome, depois nome", "Nome", "Nome", false},
+    };
+    int volta = 0;
+    for (const Caso& c : casos) {
+        {
+            auto antes = std::make_unique<Table>("Cliente");
+            if (*c.ordemAntes)
+                antes->SetIndexName(c.ordemAntes);
+            antes->Open();
+            ASSERT_EQ(antes->leLinhas(nullptr, 30).size(), 30u) << c.como;
+            if (c.fecha)
+                antes->Close();
+        }
+        // Another writer changes a name the rows before held.
+        ++volta;
+        {
+            Table w("Cliente");
+            w.Open();
+            ASSERT_TRUE(w.FindKey({1, 5}));
+            w.Edit();
+            w["Nome"].SetAsString(QString("outro %1").arg(volta));
+            w.Post();
+        }
+        Table depois("Cliente");
+        if (*c.ordemDepois)
+            depois.SetIndexName(c.ordemDepois);
+        depois.Open();
+        const auto linhas = depois.leLinhas(nullptr, 30);
+        ASSERT_EQ(linhas.size(), 30u) << c.como;
+        Table cheia("Cliente");
+        cheia.Open();
+        for (const auto& r : linhas) {
+            const qint64 codigo = depois.valorEm(r, "Codigo").toLongLong();
+            ASSERT_TRUE(cheia.FindKey({1, codigo})) << c.como;
+            const QString esperado = codigo == 5 ? QString("outro %1").arg(volta) : nome(codigo);
+            EXPECT_EQ(cheia["Nome"].AsString(), esperado) << c.como;
+            EXPECT_EQ(depois.textoEm(r, depois["Nome"]), esperado) << c.como << " " << codigo;
+            EXPECT_EQ(depois.valorEm(r, "Nome").toString(), esperado) << c.como << " " << codigo;
+            EXPECT_EQ(depois.textoEm(r, depois["Cidade"]), cheia["Cidade"].AsString()) << c.como << " " << codigo;
+        }
+    }
+}
+
+TEST_P(Dataset, LinhasEscritasOutraVezTrazemAsDatasDaOrdemDeCadaLinha)
+{
+    // Orders of one client: the "Cliente" order puts the issue date among
+    // the slots a row handed out is written with, and a row written again
+    // takes the next row's date over its own (or a null).
+    Table carga("Pedido");
+    carga.Open();
+    {
+        Transacao tr(banco());
+        for (int i = 1; i <= 60; ++i) {
+            carga.Append();
+            carga["Filial"].SetAsInteger(1);
+            carga["Numero"].SetAsInteger(i);
+            carga["Codigo"].SetAsInteger(7);
+            if (i % 5)
+                carga["Emissao"].SetAsDate(QDate(2024, 1, 1).addDays(i));
+            carga.Post();
+        }
+        tr.confirma();
+    }
+    auto esperada = [](qint64 numero) { return numero % 5 ? QVariant(QDate(2024, 1, 1).addDays(int(numero))) : QVariant(); };
+    Table t("Pedido");
+    t.SetIndexName("Cliente");
+    t.Open();
+    std::vector<DataSet::Registro> antes = t.leLinhas(nullptr, 20);
+    ASSERT_EQ(antes.size(), 20u);
+    const DataSet::Registro ultima = antes.back();
+    for (int volta = 0; volta < 2; ++volta) {
+        // the first rows let go: the next ones are written over them
+        antes.clear();
+        const auto linhas = volta ? t.leLinhas(nullptr, 20) : t.leLinhas(&ultima, 20);
+        ASSERT_EQ(linhas.size(), 20u) << volta;
+        for (const auto& r : linhas) {
+            const qint64 numero = t.valorEm(r, "Numero").toLongLong();
+            const QVariant data = t.valorEm(r, "Emissao");
+            EXPECT_EQ(data.isNull(), esperada(numero).isNull()) << numero;
+            if (!data.isNull())
+                EXPECT_EQ(data.toDate(), esperada(numero).toDate()) << numero;
+        }
+    }
+}
+
 TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
 {
     clientes(200);
