@@ -38,6 +38,7 @@
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/lista_notas.h"
 #include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/tela/painel_lista_notas.h"
 #include "services/log_sistema.h"
 #include "ui/modelo_dataset.h"
 
@@ -266,23 +267,27 @@ struct GradeLista {
             campos << QString::fromLatin1(c);
         modelo.setTamanhoPagina(LinhasPagina + 1);
         modelo.setCampos(campos);
+        modelo.setRegraEstilo(regraCoresNotas(campos));
         modelo.setDataSet(&t);
     }
     ~GradeLista() { modelo.setDataSet(nullptr); }
 };
 
-/// What the view asks of the grid once it shows its rows: the texts of the
-/// cells it shows, each once, the rows from the current one's page (the
-/// view scrolls to the current row, standing it at its foot); how many rows.
+/// What the view asks of the grid once it shows its rows: for each cell it
+/// shows, once, its text and its row's colours (which read the hidden
+/// columns' texts), as the window's delegate paints it; the rows from the
+/// current one's page (the view scrolls to the current row, standing it at
+/// its foot); how many rows.
 int pedeVisiveis(ModeloDataSet& g)
 {
     const int primeira = std::max(0, std::min(g.linhaAtual(), g.rowCount() - 1) - (LinhasVisiveis - 1));
     const int fim = std::min(g.rowCount(), primeira + LinhasVisiveis);
     qint64 soma = 0;
     for (int r = primeira; r < fim; ++r)
-        for (int c = 0; c < g.columnCount(); ++c)
-            if (colunaPedida(c))
-                soma += g.data(g.index(r, c)).toString().size();
+        for (int c = 0; c < ColunasVisiveis && c < g.columnCount(); ++c) {
+            const QModelIndex i = g.index(r, c);
+            soma += g.data(i).toString().size() + g.estiloLinha(r).negrito;
+        }
     benchmark::DoNotOptimize(soma);
     return fim - primeira;
 }

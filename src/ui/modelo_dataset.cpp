@@ -42,6 +42,7 @@ void ModeloDataSet::resolveColunas()
     formatosTextos_.clear();
     pedidas_.clear();
     colunas_.clear();
+    numericas_.clear();
     DataSet* ds = dataSet();
     if (!ds)
         return;
@@ -59,6 +60,8 @@ void ModeloDataSet::resolveColunas()
                 qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
         }
     }
+    for (const Field* f : colunas_)
+        numericas_.push_back(tipoNumerico(f->DataType()));
 }
 
 void ModeloDataSet::somaCamposLidos()
@@ -154,6 +157,7 @@ void ModeloDataSet::recarrega(int quantas, bool primeira)
         }
     } else {
         colunas_.clear();
+        numericas_.clear();
         esqueceTextos();
         textos_.clear();
         formatosTextos_.clear();
@@ -352,9 +356,41 @@ void ModeloDataSet::esqueceTextos(int linha) const
     const size_t largura = colunas_.size();
     if (linha < 0) {
         feitos_.clear();
-    } else if (const size_t inicio = size_t(linha) * largura; inicio < feitos_.size()) {
-        std::fill_n(feitos_.begin() + qsizetype(inicio), std::min(largura, feitos_.size() - inicio), char(0));
+        estiloFeito_.clear();
+        return;
     }
+    if (const size_t inicio = size_t(linha) * largura; inicio < feitos_.size())
+        std::fill_n(feitos_.begin() + qsizetype(inicio), std::min(largura, feitos_.size() - inicio), char(0));
+    if (size_t(linha) < estiloFeito_.size())
+        estiloFeito_[size_t(linha)] = 0;
+}
+
+void ModeloDataSet::setRegraEstilo(RegraEstilo regra)
+{
+    regraEstilo_ = std::move(regra);
+    estiloFeito_.clear();
+}
+
+const EstiloLinha& ModeloDataSet::estiloPedido(int linha) const
+{
+    static const EstiloLinha simples;
+    if (!regraEstilo_ || linha < 0 || size_t(linha) >= linhas_.size())
+        return simples;
+    // The row in edit paints from the fields, its look with it.
+    if (linha == atual_ && emEdicao()) {
+        estiloEmEdicao_ = regraEstilo_(*this, linha);
+        return estiloEmEdicao_;
+    }
+    EstiloLinha e = regraEstilo_(*this, linha);
+    // sized after the rule: a text it reads may drop every kept look (a
+    // column's mask changed)
+    if (estiloFeito_.size() < linhas_.size()) {
+        estiloFeito_.resize(linhas_.size(), 0);
+        estilos_.resize(linhas_.size());
+    }
+    estilos_[size_t(linha)] = std::move(e);
+    estiloFeito_[size_t(linha)] = 1;
+    return estilos_[size_t(linha)];
 }
 
 int ModeloDataSet::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(linhas_.size()); }
@@ -363,11 +399,16 @@ int ModeloDataSet::columnCount(const QModelIndex& pai) const { return pai.isVali
 
 QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
 {
+    // A kept text first: a view asks it of every cell at every paint (an
+    // index out of range, or of no cell, is never kept).
+    if (papel == Qt::DisplayRole)
+        if (const QString* feito = textoFeito(indice.row(), indice.column()))
+            return QVariant(*feito);
     if (!indice.isValid())
         return QVariant();
     switch (papel) {
     case Qt::DisplayRole:
-        return texto(indice.row(), indice.column());
+        return textoPedido(indice.row(), indice.column());
     case Qt::EditRole:
         // the editor starts from the stored value, not its display format
         if (Field* f = campo(indice.column()); f && editavel(indice.column())) {
@@ -377,7 +418,7 @@ QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
         }
         return QVariant();
     case Qt::TextAlignmentRole:
-        if (Field* f = campo(indice.column()); f && tipoNumerico(f->DataType()))
+        if (size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())])
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     default:
@@ -394,6 +435,9 @@ void ModeloDataSet::setCamposEditaveis(const QStringList& nomes)
 
 bool ModeloDataSet::editavel(int coluna) const
 {
+    // asked for every cell a view paints (its flags): most grids type nothing
+    if (editaveis_.isEmpty())
+        return false;
     const Field* f = campo(coluna);
     return f && f->FieldKind() == TipoDeCampo::Dados && editaveis_.contains(f->FieldName().toLower());
 }
