@@ -273,11 +273,16 @@ struct GradeLista {
     ~GradeLista() { modelo.setDataSet(nullptr); }
 };
 
-/// What the view asks of the grid once it shows its rows: for each cell it
-/// shows, once, its text and its row's colours (which read the hidden
-/// columns' texts), as the window's delegate paints it; the rows from the
-/// current one's page (the view scrolls to the current row, standing it at
-/// its foot); how many rows.
+/// The roles the window's delegate asks of every cell it paints, in its
+/// order (Qt's item delegate; its text last but one).
+constexpr int kPapeisDoDelegado[] = {Qt::FontRole,       Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
+                                     Qt::DecorationRole, Qt::DisplayRole,       Qt::BackgroundRole};
+
+/// What the view asks of the grid once it shows its rows, as the window's
+/// grid paints each cell it shows once: its flags (twice), the delegate's
+/// roles, the text among them, and its row's colours (which read the hidden
+/// columns' texts); the rows from the current one's page (the view scrolls
+/// to the current row, standing it at its foot); how many rows.
 int pedeVisiveis(ModeloDataSet& g)
 {
     const int primeira = std::max(0, std::min(g.linhaAtual(), g.rowCount() - 1) - (LinhasVisiveis - 1));
@@ -286,7 +291,12 @@ int pedeVisiveis(ModeloDataSet& g)
     for (int r = primeira; r < fim; ++r)
         for (int c = 0; c < ColunasVisiveis && c < g.columnCount(); ++c) {
             const QModelIndex i = g.index(r, c);
-            soma += g.data(i).toString().size() + g.estiloLinha(r).negrito;
+            soma += int(g.flags(i)) + int(g.flags(i));
+            for (const int papel : kPapeisDoDelegado) {
+                const QVariant v = g.data(i, papel);
+                soma += papel == Qt::DisplayRole ? v.toString().size() : v.isValid();
+            }
+            soma += g.estiloLinha(r).negrito;
         }
     benchmark::DoNotOptimize(soma);
     return fim - primeira;

@@ -417,10 +417,12 @@ QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
             return texto(indice.row(), indice.column());
         }
         return QVariant();
-    case Qt::TextAlignmentRole:
-        if (size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())])
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::TextAlignmentRole: {
+        // asked of every painted cell: copies of two made once
+        static const QVariant direita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        static const QVariant esquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())] ? direita : esquerda;
+    }
     default:
         return QVariant();
     }
@@ -444,8 +446,12 @@ bool ModeloDataSet::editavel(int coluna) const
 
 Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& indice) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(indice);
-    if (indice.isValid() && editavel(indice.column()))
+    // a table model's own (QAbstractTableModel::flags), asked twice of every
+    // painted cell
+    if (!indice.isValid() || indice.model() != this)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (!editaveis_.isEmpty() && editavel(indice.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
