@@ -36,32 +36,42 @@ Field* ModeloDataSet::campo(int coluna) const
 
 void ModeloDataSet::resolveColunas()
 {
-    // The kept texts are laid out by the columns: dropped with them.
+    // The kept texts are laid out by the columns: dropped with them. Their
+    // strings stay, to be written over by the next texts made (a change of
+    // order or a reload takes no new block for a text the view has let go),
+    // and so do the columns the view has asked for while they are the same
+    // fields (the first row read again makes them in one go).
     esqueceTextos();
-    textos_.clear();
     formatosTextos_.clear();
-    pedidas_.clear();
-    colunas_.clear();
+    const std::vector<Field*> antes = std::exchange(colunas_, camposDasColunas());
+    if (colunas_ != antes)
+        pedidas_.clear();
     numericas_.clear();
+    for (const Field* f : colunas_)
+        numericas_.push_back(tipoNumerico(f->DataType()));
+}
+
+std::vector<Field*> ModeloDataSet::camposDasColunas() const
+{
+    std::vector<Field*> r;
     DataSet* ds = dataSet();
     if (!ds)
-        return;
+        return r;
     if (nomes_.isEmpty()) {
         for (int i = 0; i < ds->FieldCount(); ++i)
             if (ds->Fields(i).FieldKind() == TipoDeCampo::Dados)
-                colunas_.push_back(&ds->Fields(i));
-    } else {
-        // Called from the dataset's notices, so a name it lacks (the calling
-        // screen's slip) must not throw through Open: it is left out.
-        for (const QString& n : nomes_) {
-            if (Field* f = ds->FindField(n))
-                colunas_.push_back(f);
-            else
-                qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
-        }
+                r.push_back(&ds->Fields(i));
+        return r;
     }
-    for (const Field* f : colunas_)
-        numericas_.push_back(tipoNumerico(f->DataType()));
+    // Called from the dataset's notices, so a name it lacks (the calling
+    // screen's slip) must not throw through Open: it is left out.
+    for (const QString& n : nomes_) {
+        if (Field* f = ds->FindField(n))
+            r.push_back(f);
+        else
+            qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
+    }
+    return r;
 }
 
 void ModeloDataSet::somaCamposLidos()

@@ -142,6 +142,7 @@ private:
     /// `primeira`: the grid's first rows of an opening or of a new dataset.
     void recarrega(int quantas, bool primeira = false);
     void resolveColunas();
+    std::vector<Field*> camposDasColunas() const;
     void somaCamposLidos();
     void defineAtual(int linha);
     int localizaAtual() const;

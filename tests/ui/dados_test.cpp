@@ -636,8 +636,12 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     // a row another connection changed, once the cursor reads again
     ASSERT_GE(linhaDe(27), 0);
     EXPECT_EQ(m.estiloLinha(linhaDe(27)).cor, QColor(0, 0, 0));
+    // (the texts a reload makes are written into the blocks the view has
+    // let go, never into one it holds)
+    const QString seguroNaRecarga = m.texto(linhaDe(27), 1);
     banco().executa("UPDATE Cliente SET Nome = 'OUTRA' WHERE Filial = 1 AND Codigo = 27");
     t.Refresh();
+    EXPECT_EQ(seguroNaRecarga, "Cliente 27");
     ASSERT_GE(linhaDe(27), 0);
     EXPECT_EQ(m.texto(linhaDe(27), 1), "OUTRA");
     EXPECT_EQ(m.estiloLinha(linhaDe(27)).cor, QColor(255, 0, 0));
