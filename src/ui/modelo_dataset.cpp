@@ -409,33 +409,37 @@ int ModeloDataSet::columnCount(const QModelIndex& pai) const { return pai.isVali
 
 QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
 {
-    // A kept text first: a view asks it of every cell at every paint (an
-    // index out of range, or of no cell, is never kept).
-    if (papel == Qt::DisplayRole)
+    // A view's delegate asks seven roles of every cell at every paint: the
+    // kept text and the alignment are answered here, the rest out of line.
+    if (papel == Qt::DisplayRole) {
+        // (an index out of range, or of no cell, is never kept)
         if (const QString* feito = textoFeito(indice.row(), indice.column()))
             return QVariant(*feito);
-    if (!indice.isValid())
-        return QVariant();
-    switch (papel) {
-    case Qt::DisplayRole:
-        return textoPedido(indice.row(), indice.column());
-    case Qt::EditRole:
-        // the editor starts from the stored value, not its display format
-        if (Field* f = campo(indice.column()); f && editavel(indice.column())) {
-            if (indice.row() == atual_ && f->dataSet().State() != dsInsert)
-                return f->AsString();
-            return texto(indice.row(), indice.column());
-        }
-        return QVariant();
-    case Qt::TextAlignmentRole: {
-        // asked of every painted cell: copies of two made once
+        return dadoPedido(indice, papel);
+    }
+    if (papel == Qt::TextAlignmentRole && indice.isValid()) {
         static const QVariant direita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         static const QVariant esquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())] ? direita : esquerda;
     }
-    default:
+    if (papel == Qt::EditRole)
+        return dadoPedido(indice, papel);
+    return QVariant();
+}
+
+QVariant ModeloDataSet::dadoPedido(const QModelIndex& indice, int papel) const
+{
+    if (!indice.isValid())
         return QVariant();
+    if (papel == Qt::DisplayRole)
+        return textoPedido(indice.row(), indice.column());
+    // the editor starts from the stored value, not its display format
+    if (Field* f = campo(indice.column()); f && editavel(indice.column())) {
+        if (indice.row() == atual_ && f->dataSet().State() != dsInsert)
+            return f->AsString();
+        return texto(indice.row(), indice.column());
     }
+    return QVariant();
 }
 
 void ModeloDataSet::setCamposEditaveis(const QStringList& nomes)

@@ -183,6 +183,8 @@ private:
         return &textos_[i];
     }
     QString textoPedido(int linha, int coluna) const;
+    /// data()'s text not kept and the editor's value.
+    QVariant dadoPedido(const QModelIndex& indice, int papel) const;
     const EstiloLinha& estiloPedido(int linha) const;
     bool emEdicao() const;
 
