@@ -12,7 +12,8 @@
 // cells the window shows at 1340x700 on a 1366x768 screen (its own size):
 // 22 rows of the first 15 columns, and of the three hidden ones its
 // colours read (the view asks nothing of the four columns past its right
-// edge).
+// edge); ours asks each shown cell what the window's grid asks at a paint
+// (pedeVisiveis).
 //
 // KRAV_BENCH_MOTOR=pg runs the same on PostgreSQL (scripts/pg-temp's
 // KRAV_TEST_PG_* settings; the company generated into the run's schema,
