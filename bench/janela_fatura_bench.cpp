@@ -12,7 +12,8 @@
 // cells the window shows at 1340x700 on a 1366x768 screen (its own size):
 // 22 rows of the first 15 columns, and of the three hidden ones its
 // colours read (the view asks nothing of the four columns past its right
-// edge).
+// edge); ours asks each shown cell what the window's grid asks at a paint
+// (pedeVisiveis).
 //
 // KRAV_BENCH_MOTOR=pg runs the same on PostgreSQL (scripts/pg-temp's
 // KRAV_TEST_PG_* settings; the company generated into the run's schema,
@@ -38,6 +39,7 @@
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/lista_notas.h"
 #include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/tela/painel_lista_notas.h"
 #include "services/log_sistema.h"
 #include "ui/modelo_dataset.h"
 
@@ -266,23 +268,37 @@ struct GradeLista {
             campos << QString::fromLatin1(c);
         modelo.setTamanhoPagina(LinhasPagina + 1);
         modelo.setCampos(campos);
+        modelo.setRegraEstilo(regraCoresNotas(campos));
         modelo.setDataSet(&t);
     }
     ~GradeLista() { modelo.setDataSet(nullptr); }
 };
 
-/// What the view asks of the grid once it shows its rows: the texts of the
-/// cells it shows, each once, the rows from the current one's page (the
-/// view scrolls to the current row, standing it at its foot); how many rows.
+/// The roles the window's delegate asks of every cell it paints, in its
+/// order (Qt's item delegate; its text last but one).
+constexpr int kPapeisDoDelegado[] = {Qt::FontRole,       Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
+                                     Qt::DecorationRole, Qt::DisplayRole,       Qt::BackgroundRole};
+
+/// What the view asks of the grid once it shows its rows, as the window's
+/// grid paints each cell it shows once: its flags (twice), the delegate's
+/// roles, the text among them, and its row's colours (which read the hidden
+/// columns' texts); the rows from the current one's page (the view scrolls
+/// to the current row, standing it at its foot); how many rows.
 int pedeVisiveis(ModeloDataSet& g)
 {
     const int primeira = std::max(0, std::min(g.linhaAtual(), g.rowCount() - 1) - (LinhasVisiveis - 1));
     const int fim = std::min(g.rowCount(), primeira + LinhasVisiveis);
     qint64 soma = 0;
     for (int r = primeira; r < fim; ++r)
-        for (int c = 0; c < g.columnCount(); ++c)
-            if (colunaPedida(c))
-                soma += g.data(g.index(r, c)).toString().size();
+        for (int c = 0; c < ColunasVisiveis && c < g.columnCount(); ++c) {
+            const QModelIndex i = g.index(r, c);
+            soma += int(g.flags(i)) + int(g.flags(i));
+            for (const int papel : kPapeisDoDelegado) {
+                const QVariant v = g.data(i, papel);
+                soma += papel == Qt::DisplayRole ? v.toString().size() : v.isValid();
+            }
+            soma += g.estiloLinha(r).negrito;
+        }
     benchmark::DoNotOptimize(soma);
     return fim - primeira;
 }

@@ -690,9 +690,14 @@ void escreveNoTexto(QString& destino, const QChar* c, qsizetype n)
         std::copy_n(c, n, destino.data());
         return;
     }
-    if (!destino.isDetached())
-        destino = QString();
-    destino.setUnicode(c, n);
+    // A block of its own with room is written over; otherwise a new one of
+    // the text's size (a resize would ask for room to grow, a larger block
+    // that the allocator finds more slowly).
+    if (destino.isDetached() && n <= destino.capacity()) {
+        destino.setUnicode(c, n);
+        return;
+    }
+    destino = QString(c, n);
 }
 
 QString FloatToStr(double valor)

@@ -36,29 +36,42 @@ Field* ModeloDataSet::campo(int coluna) const
 
 void ModeloDataSet::resolveColunas()
 {
-    // The kept texts are laid out by the columns: dropped with them.
+    // The kept texts are laid out by the columns: dropped with them. Their
+    // strings stay, to be written over by the next texts made (a change of
+    // order or a reload takes no new block for a text the view has let go),
+    // and so do the columns the view has asked for while they are the same
+    // fields (the first row read again makes them in one go).
     esqueceTextos();
-    textos_.clear();
     formatosTextos_.clear();
-    pedidas_.clear();
-    colunas_.clear();
+    const std::vector<Field*> antes = std::exchange(colunas_, camposDasColunas());
+    if (colunas_ != antes)
+        pedidas_.clear();
+    numericas_.clear();
+    for (const Field* f : colunas_)
+        numericas_.push_back(tipoNumerico(f->DataType()));
+}
+
+std::vector<Field*> ModeloDataSet::camposDasColunas() const
+{
+    std::vector<Field*> r;
     DataSet* ds = dataSet();
     if (!ds)
-        return;
+        return r;
     if (nomes_.isEmpty()) {
         for (int i = 0; i < ds->FieldCount(); ++i)
             if (ds->Fields(i).FieldKind() == TipoDeCampo::Dados)
-                colunas_.push_back(&ds->Fields(i));
-    } else {
-        // Called from the dataset's notices, so a name it lacks (the calling
-        // screen's slip) must not throw through Open: it is left out.
-        for (const QString& n : nomes_) {
-            if (Field* f = ds->FindField(n))
-                colunas_.push_back(f);
-            else
-                qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
-        }
+                r.push_back(&ds->Fields(i));
+        return r;
     }
+    // Called from the dataset's notices, so a name it lacks (the calling
+    // screen's slip) must not throw through Open: it is left out.
+    for (const QString& n : nomes_) {
+        if (Field* f = ds->FindField(n))
+            r.push_back(f);
+        else
+            qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
+    }
+    return r;
 }
 
 void ModeloDataSet::somaCamposLidos()
@@ -154,6 +167,7 @@ void ModeloDataSet::recarrega(int quantas, bool primeira)
         }
     } else {
         colunas_.clear();
+        numericas_.clear();
         esqueceTextos();
         textos_.clear();
         formatosTextos_.clear();
@@ -352,9 +366,41 @@ void ModeloDataSet::esqueceTextos(int linha) const
     const size_t largura = colunas_.size();
     if (linha < 0) {
         feitos_.clear();
-    } else if (const size_t inicio = size_t(linha) * largura; inicio < feitos_.size()) {
-        std::fill_n(feitos_.begin() + qsizetype(inicio), std::min(largura, feitos_.size() - inicio), char(0));
+        estiloFeito_.clear();
+        return;
     }
+    if (const size_t inicio = size_t(linha) * largura; inicio < feitos_.size())
+        std::fill_n(feitos_.begin() + qsizetype(inicio), std::min(largura, feitos_.size() - inicio), char(0));
+    if (size_t(linha) < estiloFeito_.size())
+        estiloFeito_[size_t(linha)] = 0;
+}
+
+void ModeloDataSet::setRegraEstilo(RegraEstilo regra)
+{
+    regraEstilo_ = std::move(regra);
+    estiloFeito_.clear();
+}
+
+const EstiloLinha& ModeloDataSet::estiloPedido(int linha) const
+{
+    static const EstiloLinha simples;
+    if (!regraEstilo_ || linha < 0 || size_t(linha) >= linhas_.size())
+        return simples;
+    // The row in edit paints from the fields, its look with it.
+    if (linha == atual_ && emEdicao()) {
+        estiloEmEdicao_ = regraEstilo_(*this, linha);
+        return estiloEmEdicao_;
+    }
+    EstiloLinha e = regraEstilo_(*this, linha);
+    // sized after the rule: a text it reads may drop every kept look (a
+    // column's mask changed)
+    if (estiloFeito_.size() < linhas_.size()) {
+        estiloFeito_.resize(linhas_.size(), 0);
+        estilos_.resize(linhas_.size());
+    }
+    estilos_[size_t(linha)] = std::move(e);
+    estiloFeito_[size_t(linha)] = 1;
+    return estilos_[size_t(linha)];
 }
 
 int ModeloDataSet::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(linhas_.size()); }
@@ -363,26 +409,37 @@ int ModeloDataSet::columnCount(const QModelIndex& pai) const { return pai.isVali
 
 QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
 {
+    // A view's delegate asks seven roles of every cell at every paint: the
+    // kept text and the alignment are answered here, the rest out of line.
+    if (papel == Qt::DisplayRole) {
+        // (an index out of range, or of no cell, is never kept)
+        if (const QString* feito = textoFeito(indice.row(), indice.column()))
+            return QVariant(*feito);
+        return dadoPedido(indice, papel);
+    }
+    if (papel == Qt::TextAlignmentRole && indice.isValid()) {
+        static const QVariant direita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        static const QVariant esquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())] ? direita : esquerda;
+    }
+    if (papel == Qt::EditRole)
+        return dadoPedido(indice, papel);
+    return QVariant();
+}
+
+QVariant ModeloDataSet::dadoPedido(const QModelIndex& indice, int papel) const
+{
     if (!indice.isValid())
         return QVariant();
-    switch (papel) {
-    case Qt::DisplayRole:
+    if (papel == Qt::DisplayRole)
+        return textoPedido(indice.row(), indice.column());
+    // the editor starts from the stored value, not its display format
+    if (Field* f = campo(indice.column()); f && editavel(indice.column())) {
+        if (indice.row() == atual_ && f->dataSet().State() != dsInsert)
+            return f->AsString();
         return texto(indice.row(), indice.column());
-    case Qt::EditRole:
-        // the editor starts from the stored value, not its display format
-        if (Field* f = campo(indice.column()); f && editavel(indice.column())) {
-            if (indice.row() == atual_ && f->dataSet().State() != dsInsert)
-                return f->AsString();
-            return texto(indice.row(), indice.column());
-        }
-        return QVariant();
-    case Qt::TextAlignmentRole:
-        if (Field* f = campo(indice.column()); f && tipoNumerico(f->DataType()))
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-        return QVariant();
     }
+    return QVariant();
 }
 
 void ModeloDataSet::setCamposEditaveis(const QStringList& nomes)
@@ -394,14 +451,21 @@ void ModeloDataSet::setCamposEditaveis(const QStringList& nomes)
 
 bool ModeloDataSet::editavel(int coluna) const
 {
+    // asked for every cell a view paints (its flags): most grids type nothing
+    if (editaveis_.isEmpty())
+        return false;
     const Field* f = campo(coluna);
     return f && f->FieldKind() == TipoDeCampo::Dados && editaveis_.contains(f->FieldName().toLower());
 }
 
 Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& indice) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(indice);
-    if (indice.isValid() && editavel(indice.column()))
+    // a table model's own (QAbstractTableModel::flags), asked twice of every
+    // painted cell
+    if (!indice.isValid() || indice.model() != this)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (!editaveis_.isEmpty() && editavel(indice.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -10,6 +10,7 @@
 #include "ui/campo_dados.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,13 @@
 #include <vector>
 
 namespace krav {
+
+/// How a grid paints a row: the colour of its text and its weight.
+struct EstiloLinha {
+    QColor cor = Qt::black;
+    bool negrito = false;
+    bool operator==(const EstiloLinha&) const = default;
+};
 
 class ModeloDataSet : public QAbstractTableModel, private ObservadorDataSet {
     Q_OBJECT
@@ -74,6 +82,21 @@ public:
         return textoPedido(linha, coluna);
     }
 
+    /// The screen's rule for how a row is painted, from the row's texts
+    /// (texto). A row's look is worked out once and kept with its texts,
+    /// made again whenever they are (the row changed, edited, read again);
+    /// the row in edit is worked out at each ask.
+    using RegraEstilo = std::function<EstiloLinha(const ModeloDataSet&, int linha)>;
+    void setRegraEstilo(RegraEstilo regra);
+    /// The row's look by the rule (the plain one without a rule or out of
+    /// range). A view asks it for every cell it paints.
+    const EstiloLinha& estiloLinha(int linha) const
+    {
+        if (size_t(linha) < estiloFeito_.size() && estiloFeito_[size_t(linha)])
+            return estilos_[size_t(linha)];
+        return estiloPedido(linha);
+    }
+
     /// Fields the user may type into in the grid's cell (none by default:
     /// every grid is read-only unless its screen asks). A typed cell is
     /// written at once: the row edited (under its lock), the value set and
@@ -92,6 +115,14 @@ public:
     /// false when it was refused (nothing pending: true).
     bool gravaPendente();
 
+    /// A view asks an index of every cell it paints, and a delegate more
+    /// of its row: answered here without the base's virtual counts.
+    QModelIndex index(int linha, int coluna, const QModelIndex& pai = QModelIndex()) const override
+    {
+        if (pai.isValid() || size_t(linha) >= linhas_.size() || size_t(coluna) >= colunas_.size())
+            return QModelIndex();
+        return createIndex(linha, coluna);
+    }
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
@@ -111,6 +142,7 @@ private:
     /// `primeira`: the grid's first rows of an opening or of a new dataset.
     void recarrega(int quantas, bool primeira = false);
     void resolveColunas();
+    std::vector<Field*> camposDasColunas() const;
     void somaCamposLidos();
     void defineAtual(int linha);
     int localizaAtual() const;
@@ -151,6 +183,9 @@ private:
         return &textos_[i];
     }
     QString textoPedido(int linha, int coluna) const;
+    /// data()'s text not kept and the editor's value.
+    QVariant dadoPedido(const QModelIndex& indice, int papel) const;
+    const EstiloLinha& estiloPedido(int linha) const;
     bool emEdicao() const;
 
     VinculoDataSet vinculo_{this};
@@ -164,6 +199,11 @@ private:
     /// by column: the view has asked for its text (data columns only)
     mutable std::vector<char> pedidas_;
     mutable std::vector<QString> formatosTextos_; ///< each column's DisplayFormat the texts were made with
+    RegraEstilo regraEstilo_;
+    mutable std::vector<EstiloLinha> estilos_; ///< by row, kept with its texts
+    mutable std::vector<char> estiloFeito_;    ///< by row: estilos_ holds its look
+    mutable EstiloLinha estiloEmEdicao_;       ///< the row in edit's, of the last ask
+    std::vector<char> numericas_; ///< by column: aligned right
     bool fim_ = true;
     bool inicio_ = true;
     int pagina_ = 100;

@@ -443,6 +443,45 @@ TEST_P(JanelaFatura, AtualizarMostraAOutraEstacaoNaMesmaPosicao)
     EXPECT_TRUE(listados().contains("130"));
 }
 
+TEST_P(JanelaFatura, CoresDaListaSeguemCadaNota)
+{
+    // The list's grid keeps each row's colours with its texts, from the
+    // row's hidden key, protocol and annulment, made again as the row changes.
+    cria();
+    PainelListaNotas painel(notas(), banco(), 1);
+    ModeloDataSet& m = painel.DbGrid_foMovFatura->modelo();
+    const int colunaNumero = int(painel.campos().indexOf(QStringLiteral("Num_Nota")));
+    const auto estilo = [&](int numero) {
+        for (int l = 0; l < m.rowCount(); ++l)
+            if (m.texto(l, colunaNumero) == QString::number(numero))
+                return m.estiloLinha(l);
+        ADD_FAILURE() << numero << " fora da lista";
+        return EstiloLinha{};
+    };
+    const QColor preto(0, 0, 0), azul(0, 0, 255), verdeAzulado(0, 128, 128), marrom(128, 0, 0);
+    EXPECT_EQ(estilo(120), (EstiloLinha{preto, false}));
+    EXPECT_EQ(estilo(121), (EstiloLinha{marrom, false}));
+    EXPECT_EQ(estilo(122), (EstiloLinha{azul, false}));
+    EXPECT_EQ(estilo(123), (EstiloLinha{verdeAzulado, true}));
+    // typed on this station: the colours of what is typed, the stored ones
+    // back after a cancel
+    vaiPara(124);
+    notas().Edit();
+    notas()[QStringLiteral("ChaveAcesso")].SetAsString(QString(44, QLatin1Char('4')));
+    EXPECT_EQ(estilo(124), (EstiloLinha{verdeAzulado, true}));
+    notas().Cancel();
+    EXPECT_EQ(estilo(124), (EstiloLinha{preto, false}));
+    // another station's authorisation, seen after "Atualizar" (which reads
+    // the list again from the note the clerk stands on)
+    vaiPara(120);
+    auto outra = amb().outraConexao();
+    outra->executa(QStringLiteral("UPDATE Notas SET ChaveAcesso = ?, Protocolo = '140' WHERE Filial = 1 AND Num_Nota = 120"),
+                   {QString(44, QLatin1Char('5'))});
+    janela_->BotaoAtualizarClick();
+    EXPECT_EQ(estilo(120), (EstiloLinha{azul, false}));
+    EXPECT_EQ(estilo(122), (EstiloLinha{azul, false}));
+}
+
 TEST_P(JanelaFatura, RestaurarPadraoDesligaAGravacaoDasColunas)
 {
     cria();

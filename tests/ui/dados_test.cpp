@@ -550,6 +550,13 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     m.setCampos({"Codigo", "Nome", "Limite"});
     m.setRecomecaNoAtual(true);
     m.setTamanhoPagina(9);
+    // each row's look from its name, worked out once while its texts are kept
+    int regras = 0;
+    m.setRegraEstilo([&regras](const ModeloDataSet& g, int l) {
+        ++regras;
+        const QString nome = g.texto(l, 1);
+        return EstiloLinha{nome == "OUTRA" ? QColor(255, 0, 0) : QColor(0, 0, 0), nome.startsWith("NOVO")};
+    });
     m.setDataSet(&t);
     t.Open();
     const auto linhaDe = [&](int codigo) {
@@ -608,19 +615,41 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
         EXPECT_EQ(mascaradoSeguro, "37,50");
         EXPECT_EQ(precoSeguro, "22,5");
     }
-    // the current row edited and posted
+    // the rows' looks, asked at every paint of every cell, worked out once
+    for (int vez = 0; vez < 2; ++vez)
+        for (int l = 0; l < m.rowCount(); ++l)
+            EXPECT_EQ(m.estiloLinha(l), EstiloLinha{}) << l;
+    EXPECT_EQ(regras, m.rowCount());
+    // the current row edited: its look from the fields, at each ask; a
+    // cancel brings back the stored one, a post the one posted
+    const int atual = m.linhaAtual();
     t.Edit();
     t["Nome"].SetAsString("NOVO NOME");
-    EXPECT_EQ(m.texto(m.linhaAtual(), 1), "NOVO NOME");
+    EXPECT_EQ(m.texto(atual, 1), "NOVO NOME");
+    EXPECT_TRUE(m.estiloLinha(atual).negrito);
+    t.Cancel();
+    EXPECT_FALSE(m.estiloLinha(atual).negrito);
+    t.Edit();
+    t["Nome"].SetAsString("NOVO NOME");
     t.Post();
     ASSERT_GE(linhaDe(25), 0);
     EXPECT_EQ(m.texto(linhaDe(25), 1), "NOVO NOME");
+    EXPECT_TRUE(m.estiloLinha(linhaDe(25)).negrito);
     // a row another connection changed, once the cursor reads again
+    ASSERT_GE(linhaDe(27), 0);
+    EXPECT_EQ(m.estiloLinha(linhaDe(27)).cor, QColor(0, 0, 0));
+    // (the texts a reload makes are written into the blocks the view has
+    // let go, never into one it holds)
+    const QString seguroNaRecarga = m.texto(linhaDe(27), 1);
     banco().executa("UPDATE Cliente SET Nome = 'OUTRA' WHERE Filial = 1 AND Codigo = 27");
     t.Refresh();
+    EXPECT_EQ(seguroNaRecarga, "Cliente 27");
     ASSERT_GE(linhaDe(27), 0);
     EXPECT_EQ(m.texto(linhaDe(27), 1), "OUTRA");
+    EXPECT_EQ(m.estiloLinha(linhaDe(27)).cor, QColor(255, 0, 0));
     EXPECT_EQ(m.texto(linhaDe(26), 1), "Cliente 26");
+    EXPECT_EQ(m.estiloLinha(linhaDe(26)), EstiloLinha{});
+    EXPECT_TRUE(m.estiloLinha(linhaDe(25)).negrito);
 }
 
 // A panel opened above the grid (the invoice list's filters) or a smaller

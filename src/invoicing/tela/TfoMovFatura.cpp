@@ -77,34 +77,24 @@ QGroupBox* painel(QWidget* pai, const QString& nome, const QString& legenda)
     return g;
 }
 
-/// Each list row in the colour of its document's state.
+/// Each list row in the colour of its document's state: the look its grid's
+/// model keeps for the row (`regraCoresNotas`), worked out once a row.
 class CoresNotas : public QStyledItemDelegate {
 public:
-    CoresNotas(const QStringList& campos, QObject* pai) : QStyledItemDelegate(pai)
-    {
-        chave_ = int(campos.indexOf(QStringLiteral("ChaveAcesso")));
-        protocolo_ = int(campos.indexOf(QStringLiteral("Protocolo")));
-        anulada_ = int(campos.indexOf(QStringLiteral("Anulada")));
-        sistema_ = int(campos.indexOf(QStringLiteral("SISTEMA")));
-    }
+    CoresNotas(const ModeloDataSet& modelo, QObject* pai) : QStyledItemDelegate(pai), modelo_(modelo) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
     {
         QStyledItemDelegate::initStyleOption(o, i);
-        auto valor = [&](int c) { return c >= 0 ? i.sibling(i.row(), c).data().toString() : QString(); };
-        const QString anulada = valor(anulada_);
-        const EstiloLinhaNota e = estiloLinhaNota(valor(chave_), valor(protocolo_),
-                                                  anulada == QLatin1String("1") || anulada.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                                                      anulada == QLatin1String("Sim"),
-                                                  valor(sistema_));
+        const EstiloLinha& e = modelo_.estiloLinha(i.row());
         o->palette.setColor(QPalette::Text, e.cor);
         o->palette.setColor(QPalette::HighlightedText, e.cor == Qt::black ? o->palette.color(QPalette::HighlightedText) : e.cor.lighter(170));
         o->font.setBold(e.negrito);
     }
 
 private:
-    int chave_, protocolo_, anulada_, sistema_;
+    const ModeloDataSet& modelo_;
 };
 
 /// A small filled circle of the legend.
@@ -283,7 +273,7 @@ QWidget* TfoMovFatura::montaLista()
     auto* raiz = new QVBoxLayout(p);
     lista = new PainelListaNotas(dm_.TNotas, dm_.TNotas.banco(), contexto().FilialAtual, p);
     auto* grade = lista->DbGrid_foMovFatura;
-    grade->setItemDelegate(new CoresNotas(lista->campos(), grade));
+    grade->setItemDelegate(new CoresNotas(grade->modelo(), grade));
     instalaMenuListaNotas(*grade, janela);
     raiz->addWidget(lista, 1);
 

@@ -1,6 +1,7 @@
 #include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
+#include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/pesquisa_nome_notas.h"
 #include "ui/grade_dados.h"
 
@@ -54,6 +55,23 @@ bool eEnter(int k) { return k == Qt::Key_Return || k == Qt::Key_Enter; }
 
 } // namespace
 
+ModeloDataSet::RegraEstilo regraCoresNotas(const QStringList& campos)
+{
+    const int chave = int(campos.indexOf(QStringLiteral("ChaveAcesso")));
+    const int protocolo = int(campos.indexOf(QStringLiteral("Protocolo")));
+    const int anulada = int(campos.indexOf(QStringLiteral("Anulada")));
+    const int sistema = int(campos.indexOf(QStringLiteral("SISTEMA")));
+    return [=](const ModeloDataSet& m, int linha) {
+        const auto valor = [&](int c) { return c >= 0 ? m.texto(linha, c) : QString(); };
+        const QString a = valor(anulada);
+        const EstiloLinhaNota e = estiloLinhaNota(
+            valor(chave), valor(protocolo),
+            a == QLatin1String("1") || a.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || a == QLatin1String("Sim"),
+            valor(sistema));
+        return EstiloLinha{e.cor, e.negrito};
+    };
+}
+
 PainelListaNotas::PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* pai)
     : QWidget(pai), logica_(notas, filial), banco_(b), filial_(filial)
 {
@@ -96,6 +114,7 @@ PainelListaNotas::PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* 
     DbGrid_foMovFatura->setWordWrap(false); // one line a row
     DbGrid_foMovFatura->setTabKeyNavigation(false); // Tab leaves the read-only list
     DbGrid_foMovFatura->setCampos(campos);
+    DbGrid_foMovFatura->modelo().setRegraEstilo(regraCoresNotas(campos));
     DbGrid_foMovFatura->setDataSource(&notas);
     // The cursor's first page is the grid's: an order switch, a reload or
     // a search then reads the list's rows once, for both.

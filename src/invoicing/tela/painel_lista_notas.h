@@ -6,6 +6,7 @@
 // box, Enter or Down on the search box to the grid.
 
 #include "invoicing/tela/lista_notas.h"
+#include "ui/modelo_dataset.h"
 
 #include <QWidget>
 
@@ -17,6 +18,11 @@ namespace krav {
 
 class Banco;
 class GradeDados;
+
+/// The rows' colours of a grid over the documents with these columns
+/// (`estiloLinhaNota` from the texts of its key, protocol, annulment and
+/// system columns; one it lacks reads empty).
+ModeloDataSet::RegraEstilo regraCoresNotas(const QStringList& campos);
 
 class PainelListaNotas : public QWidget {
 public:
@@ -32,7 +38,7 @@ public:
 
     ListaNotasLogica& logica() { return logica_; }
     /// The grid's fields, column by column (the last ones hidden: what the
-    /// rows' colours read).
+    /// rows' colours read, `regraCoresNotas`, set on the grid's model).
     const QStringList& campos() const { return campos_; }
 
     QLabel* Label1;
