@@ -284,11 +284,24 @@ constexpr int kPapeisDoDelegado[] = {Qt::FontRole,       Qt::TextAlignmentRole, 
 /// roles, the text among them, and its row's colours (which read the hidden
 /// columns' texts); the rows from the current one's page (the view scrolls
 /// to the current row, standing it at its foot); how many rows.
+/// KRAV_BENCH_SO_TEXTOS=1 asks each shown cell its text alone, and each
+/// row its colours once: what the bare texts side makes, without the asks
+/// Qt's paint adds.
 int pedeVisiveis(ModeloDataSet& g)
 {
+    static const bool soTextos = qEnvironmentVariableIntValue("KRAV_BENCH_SO_TEXTOS") == 1;
     const int primeira = std::max(0, std::min(g.linhaAtual(), g.rowCount() - 1) - (LinhasVisiveis - 1));
     const int fim = std::min(g.rowCount(), primeira + LinhasVisiveis);
     qint64 soma = 0;
+    if (soTextos) {
+        for (int r = primeira; r < fim; ++r) {
+            for (int c = 0; c < ColunasVisiveis && c < g.columnCount(); ++c)
+                soma += g.data(g.index(r, c)).toString().size();
+            soma += g.estiloLinha(r).negrito;
+        }
+        benchmark::DoNotOptimize(soma);
+        return fim - primeira;
+    }
     for (int r = primeira; r < fim; ++r)
         for (int c = 0; c < ColunasVisiveis && c < g.columnCount(); ++c) {
             const QModelIndex i = g.index(r, c);
