@@ -89,11 +89,21 @@ void ModeloDataSet::somaCamposLidos()
             lidos << c.nome;
     } else {
         // The grid's columns are nearly always among the names read already,
-        // written alike: the layout's long list is searched only for the others.
-        const auto lido = [&lidos, antes](const QString& n) {
-            for (qsizetype i = 0; i < antes; ++i)
-                if (lidos[i].size() == n.size() && (lidos[i] == n || lidos[i].compare(n, Qt::CaseInsensitive) == 0))
+        // written alike and in the same order: each is looked for first just
+        // after the last one found, then among them all; the layout's long
+        // list is searched only for the others.
+        qsizetype proxima = 0;
+        const auto lido = [&lidos, antes, &proxima](const QString& n) {
+            for (qsizetype i = proxima; i < antes && i < proxima + 2; ++i)
+                if (lidos[i] == n) {
+                    proxima = i + 1;
                     return true;
+                }
+            for (qsizetype i = 0; i < antes; ++i)
+                if (lidos[i].size() == n.size() && (lidos[i] == n || lidos[i].compare(n, Qt::CaseInsensitive) == 0)) {
+                    proxima = i + 1;
+                    return true;
+                }
             return false;
         };
         for (const QString& n : nomes_)

@@ -165,6 +165,22 @@ TEST_F(ControlesDados, GradeSobreTabelaDeCamposLidosLeSuasColunasUmaVez)
     EXPECT_TRUE(t["Cidade"].IsNull());
 }
 
+TEST_F(ControlesDados, GradeSomaAosCamposLidosSoAsColunasQueFaltam)
+{
+    // Columns in another order and case than the names read, one of them
+    // missing: only that one is added, once.
+    clientes(5);
+    Table t("Cliente");
+    t.SetCamposLidos({"Nome", "Codigo", "Limite"});
+    GradeDados grade;
+    grade.setCampos({"codigo", "Cidade", "NOME", "Limite"});
+    grade.setDataSource(&t);
+    EXPECT_EQ(t.CamposLidos(), QStringList({"Nome", "Codigo", "Limite", "Cidade"}));
+    t.Open();
+    mostra(grade);
+    EXPECT_EQ(t.CamposLidos(), QStringList({"Nome", "Codigo", "Limite", "Cidade"}));
+}
+
 TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
 {
     clientes(300);
