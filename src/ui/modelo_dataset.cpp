@@ -475,7 +475,7 @@ Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& indice) const
     if (!indice.isValid() || indice.model() != this)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (!editaveis_.isEmpty() && editavel(indice.column()))
+    if (editavel(indice.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
