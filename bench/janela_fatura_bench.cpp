@@ -2,7 +2,8 @@
 // SQLite C API, on the generated company of a million items (100,000
 // documents; KRAV_BENCH_ITENS sets another size): the window's creation
 // with the list stood on the branch's last number and its page read (the
-// window's data module built anew, as at the session's first opening), the
+// window's data module built anew, as at the session's first opening; and
+// on the module the program keeps, as at every later opening), the
 // audit row the opening queues and writes once the window is up, the
 // first page, each change of order with the page it lands on (the cursor
 // alone, and as the window makes it, the grid's model on the cursor), the quick
@@ -334,27 +335,58 @@ struct Aberta {
     return a;
 }
 
+/// Openings, each counting its statements; `fecha` runs after each one,
+/// outside the timing. The opening's audit row is written once the window
+/// is up, not inside its opening (its own case below).
+template <class Fecha>
+void mede(benchmark::State& st, Fecha fecha)
+{
+    quint64 ditas = 0;
+    for (auto _ : st) {
+        std::optional<bench::Idas> idas;
+        idas.emplace(bancoEmpresa());
+        Aberta a = abreJanela();
+        ditas += idas->agora();
+        idas.reset();
+        st.PauseTiming();
+        a.janela->janela.gravaAcesso();
+        fecha(a);
+        st.ResumeTiming();
+    }
+    st.counters["idas"] = double(ditas) / double(st.iterations());
+}
+
+/// The session's first opening: the data module built anew each time.
 void BM_Abertura(benchmark::State& st)
 {
     g_janela.reset();
     liberaDMMovPed();
-    quint64 ditas = 0;
-    for (auto _ : st) {
-        {
-            std::optional<bench::Idas> idas;
-            idas.emplace(bancoEmpresa());
-            Aberta a = abreJanela();
-            ditas += idas->agora();
-            idas.reset();
-            st.PauseTiming();
-            // The opening's audit row is written once the window is up, not
-            // inside its opening: its own case below.
-            a.janela->janela.gravaAcesso();
-        }
+    mede(st, [](Aberta& a) {
+        a.grade.reset();
+        a.janela.reset();
         liberaDMMovPed();
-        st.ResumeTiming();
+    });
+}
+
+/// Every opening after the session's first: the data module is kept from
+/// the earlier window (the program builds it once and keeps it until it
+/// ends), which was closed as the window closes.
+void BM_AberturaSeguinte(benchmark::State& st)
+{
+    g_janela.reset();
+    liberaDMMovPed();
+    const auto fecha = [](Aberta& a) {
+        a.grade.reset();
+        a.janela->janela.FormClose();
+        a.janela.reset();
+    };
+    {
+        Aberta primeira = abreJanela();
+        primeira.janela->janela.gravaAcesso();
+        fecha(primeira);
     }
-    st.counters["idas"] = double(ditas) / double(st.iterations());
+    mede(st, fecha);
+    liberaDMMovPed();
 }
 
 /// The reads creation needs: the branch's last number, the price lists and
@@ -613,6 +645,7 @@ void registraCasos()
         caso("BM_SqlTextos" + nome, fn, args..., true);
     };
     caso("BM_Abertura", BM_Abertura);
+    caso("BM_AberturaSeguinte", BM_AberturaSeguinte);
     bare("Abertura", BM_SqlAbertura);
     caso("BM_RegistroAcesso", BM_RegistroAcesso);
     caso("BM_SqlRegistroAcesso", BM_SqlRegistroAcesso);
@@ -634,6 +667,7 @@ void registraCasos()
 int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> pares = {{"BM_Abertura", "BM_SqlAbertura"},
+                                                              {"BM_AberturaSeguinte", "BM_SqlAbertura"},
                                                               {"BM_RegistroAcesso", "BM_SqlRegistroAcesso"},
                                                               {"BM_PrimeiraPagina", "BM_SqlPrimeiraPagina"}};
     for (const char* o : kOrdens) {
@@ -645,6 +679,7 @@ int main(int argc, char** argv)
     // the same cases against the bare side that also makes its cells' texts
     for (const char* c : {"Abertura", "PrimeiraPagina", "Pesquisa", "Filtro"})
         pares.emplace_back(std::string("BM_") + c, std::string("BM_SqlTextos") + c);
+    pares.emplace_back("BM_AberturaSeguinte", "BM_SqlTextosAbertura");
     for (const char* o : kOrdens) {
         pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlTextosOrdem/") + o);
         pares.emplace_back(std::string("BM_OrdemGrade/") + o, std::string("BM_SqlTextosOrdem/") + o);
