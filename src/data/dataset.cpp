@@ -1998,6 +1998,14 @@ const QVariant& DataSet::valorEmprestado(const Field& f)
     return f.valorLookup_;
 }
 
+void DataSet::ConfereNomes()
+{
+    if (cacheLookup_.isEmpty())
+        return;
+    ++ordemDosNomes_;
+    nomesPorConferir_ = true;
+}
+
 void DataSet::Refresh()
 {
     const bool mantemNomes = std::exchange(mantemNomes_, false);
@@ -2011,8 +2019,7 @@ void DataSet::Refresh()
         // A change of order: the names known stay, but none is used before
         // a read under the new order brings it again (its first read joins
         // them); those it matches are confirmed, not made again.
-        ++ordemDosNomes_;
-        nomesPorConferir_ = true;
+        ConfereNomes();
     } else {
         cacheLookup_.clear();
     }

@@ -250,6 +250,10 @@ public:
     virtual QVariant Lookup(const QString& campos, const QVariantList& valores, const QString& resultado);
     /// Reloads the current row and its neighbours from the engine.
     virtual void Refresh();
+    /// The look-ups' names known so far are used again only once a read
+    /// brings them (confirmed, not made again): for a cursor that outlives
+    /// its screen, before a new screen reads on it.
+    void ConfereNomes();
 
     // ---- editing --------------------------------------------------------
     void Append();

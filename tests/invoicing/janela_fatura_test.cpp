@@ -443,6 +443,29 @@ TEST_P(JanelaFatura, AtualizarMostraAOutraEstacaoNaMesmaPosicao)
     EXPECT_TRUE(listados().contains("130"));
 }
 
+TEST_P(JanelaFatura, ReabertaLeOQueOutraEstacaoGravouComAJanelaFechada)
+{
+    // The data module outlives the window, and its list's cursor stays
+    // open: a later window reads the list again, not the rows it held.
+    cria();
+    vaiPara(122);
+    ASSERT_TRUE(janela_->FormClose());
+    lista_.reset();
+    janela_.reset();
+    auto outra = amb().outraConexao();
+    outra->executa(QStringLiteral("INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, SISTEMA) "
+                                  "VALUES (1, 130, 1, 5, ?, 'F')"),
+                   {outra->paraMotor(QDate(2026, 3, 20), TipoCampo::Date)});
+    outra->executa(QStringLiteral("UPDATE Notas SET Protocolo = '140' WHERE Filial = 1 AND Num_Nota = 120"));
+    outra->executa(QStringLiteral("UPDATE Clifor SET NOME = 'OUTRO NOME' WHERE Filial = 1 AND Cod_Clifor = 5"));
+    janela_ = std::make_unique<JanelaFaturaLogica>(*logica_, DMMovPed());
+    cria();
+    EXPECT_EQ(numero(), "120"); // nearest to the branch's last number, 119
+    EXPECT_EQ(notas()[QStringLiteral("Protocolo")].AsString(), "140");
+    EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "OUTRO NOME");
+    EXPECT_TRUE(listados().contains("130"));
+}
+
 TEST_P(JanelaFatura, CoresDaListaSeguemCadaNota)
 {
     // The list's grid keeps each row's colours with its texts, from the
