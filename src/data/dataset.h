@@ -251,8 +251,8 @@ public:
     /// Reloads the current row and its neighbours from the engine.
     virtual void Refresh();
     /// The look-ups' names known so far are used again only once a read
-    /// brings them (confirmed, not made again): for a cursor that outlives
-    /// its screen, before a new screen reads on it.
+    /// brings them (confirmed, not made again): a search's rows, read from
+    /// the engine, are shown with the names the same read brings.
     void ConfereNomes();
 
     // ---- editing --------------------------------------------------------

@@ -1536,6 +1536,9 @@ bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(
 // end of the set, so the cursor knows it stands on the set's last rows.
 DataSet::Linhas Table::linhasProximas(const QVariantList& valores)
 {
+    // A search reads its rows from the engine: the names shown with them
+    // come with them, not from what an earlier read knew.
+    ConfereNomes();
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
     // SQLite seeks a row value of plain columns only: with an expression
     // (UPPER/COALESCE of a text field) among the values the row comparison

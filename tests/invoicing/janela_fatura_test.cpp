@@ -466,6 +466,18 @@ TEST_P(JanelaFatura, ReabertaLeOQueOutraEstacaoGravouComAJanelaFechada)
     EXPECT_TRUE(listados().contains("130"));
 }
 
+TEST_P(JanelaFatura, PesquisaLeONomeQueOutraEstacaoGravou)
+{
+    cria();
+    vaiPara(121);
+    EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "CLIENTE 5");
+    auto outra = amb().outraConexao();
+    outra->executa(QStringLiteral("UPDATE Clifor SET NOME = 'OUTRO NOME' WHERE Filial = 1 AND Cod_Clifor = 5"));
+    ASSERT_TRUE(lista_->pesquisa(QStringLiteral("124")));
+    EXPECT_EQ(numero(), "124");
+    EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "OUTRO NOME");
+}
+
 TEST_P(JanelaFatura, CoresDaListaSeguemCadaNota)
 {
     // The list's grid keeps each row's colours with its texts, from the

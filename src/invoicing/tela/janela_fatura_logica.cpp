@@ -481,9 +481,6 @@ void JanelaFaturaLogica::FormCreate()
     TrocaIndiceTabela(notas, QString());
     if (!notas.Active())
         notas.Open();
-    // The list's cursor outlives an earlier window: its rows are read again
-    // by the search, and the client names it knew with them.
-    notas.ConfereNomes();
     notas.FindNearest(naUltima);
 }
 
