@@ -74,7 +74,9 @@ void indiceInicial(Table& t, const QString& indice)
 
 void antesDeAbrir(DataSet& d, std::function<void()> antes)
 {
-    d.BeforeOpen = [antes, anterior = d.BeforeOpen](DataSet& ds) {
+    // The handler it had is moved into the new one, not copied with what
+    // it holds (a module chains several on one query at its creation).
+    d.BeforeOpen = [antes = std::move(antes), anterior = std::move(d.BeforeOpen)](DataSet& ds) {
         antes();
         if (anterior)
             anterior(ds);
