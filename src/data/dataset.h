@@ -882,9 +882,16 @@ public:
 
     /// Named secondary index; empty = primary key.
     void SetIndexName(const QString& nome);
-    const QString& IndexName() const { return nomeIndice_; }
+    const QString& IndexName() const;
     /// Order by a ';' list of fields.
     void SetIndexFieldNames(const QString& campos);
+    /// SetIndexFieldNames for a cursor that may not open for a while (a
+    /// module's creation): on a closed cursor the list is only kept, and
+    /// matched to the layout's indexes when first needed (IndexName,
+    /// IndexFields, the open), against the layout declared then, and again
+    /// whenever the table is declared anew. A table not declared yet takes
+    /// it so too. Any later choice of order wins.
+    void ordemAoAbrir(const QString& campos);
     QStringList IndexFields() const;
 
     bool FindKey(const QVariantList& valores);
@@ -1049,8 +1056,20 @@ private:
     void acrescentaParteChave(QString& texto, qsizetype k, const QVariant& valor, const DefCampo& c) const;
 
     QString nomeTabela_;
-    QString nomeIndice_;
-    QStringList camposIndice_;
+    mutable QString nomeIndice_;
+    mutable QStringList camposIndice_;
+    /// The order asked by a list of fields (SetIndexFieldNames,
+    /// ordemAoAbrir), kept so that a layout declared anew matches it again;
+    /// pending while not yet matched to any, else matched to the layout of
+    /// the catalogue's count of declarations `geracaoOrdem_`.
+    QString ordemPedida_;
+    mutable bool ordemPendente_ = false;
+    mutable quint64 geracaoOrdem_ = 0;
+    /// The order asked by a list is not matched to the layout as it stands.
+    bool ordemPorResolver() const;
+    /// Matches ordemPedida_ to the layout the cursor opened with, or to the
+    /// one declared (nothing while the table is not declared).
+    void resolveOrdem() const;
     bool indiceSemCaixa_ = false;
     std::vector<ColunaOrdem> ordem_;
     QString colunasSelect_; // the columns of a page

@@ -330,10 +330,13 @@ const DefTabela& Table::def() const
 
 void Table::SetIndexName(const QString& nome)
 {
-    if (nome.compare(nomeIndice_, Qt::CaseInsensitive) == 0 && camposIndice_.isEmpty())
+    if (!ordemPendente_ && ordemPedida_.isEmpty() && nome.compare(nomeIndice_, Qt::CaseInsensitive) == 0
+        && camposIndice_.isEmpty())
         return;
     if (!nome.isEmpty() && !def().indice(nome))
         throw ErroBanco(QStringLiteral("O índice %1 não existe").arg(nome));
+    ordemPendente_ = false;
+    ordemPedida_.clear();
     nomeIndice_ = nome;
     camposIndice_.clear();
     if (Active()) {
@@ -345,16 +348,47 @@ void Table::SetIndexName(const QString& nome)
 
 void Table::SetIndexFieldNames(const QString& campos)
 {
-    nomeIndice_.clear();
-    camposIndice_ = listaCamposGuardada(campos);
-    if (const DefIndice* ix = def().indicePorCampos(camposIndice_)) {
-        nomeIndice_ = ix->nome;
-        camposIndice_.clear();
-    }
+    def(); // a table not declared is refused at once
+    ordemPedida_ = campos;
+    resolveOrdem();
     if (Active()) {
         montaOrdem();
         mantemNomes_ = leituraTrazNomes();
         Refresh();
+    }
+}
+
+void Table::ordemAoAbrir(const QString& campos)
+{
+    if (Active()) {
+        SetIndexFieldNames(campos);
+        return;
+    }
+    nomeIndice_.clear();
+    camposIndice_.clear();
+    ordemPedida_ = campos;
+    ordemPendente_ = true;
+}
+
+bool Table::ordemPorResolver() const
+{
+    return ordemPendente_
+           || (!ordemPedida_.isEmpty() && !defAberta_ && Catalogo::global().geracao() != geracaoOrdem_);
+}
+
+void Table::resolveOrdem() const
+{
+    const quint64 g = Catalogo::global().geracao();
+    const DefTabela* d = defAberta_ ? defAberta_.get() : declarada();
+    if (!d)
+        return;
+    ordemPendente_ = false;
+    geracaoOrdem_ = g;
+    nomeIndice_.clear();
+    camposIndice_ = listaCamposGuardada(ordemPedida_);
+    if (const DefIndice* ix = d->indicePorCampos(camposIndice_)) {
+        nomeIndice_ = ix->nome;
+        camposIndice_.clear();
     }
 }
 
@@ -366,8 +400,17 @@ bool Table::leituraTrazNomes() const
     return mapa_ && !juntos_.empty() && (!juntasDe_.isEmpty() || !ordemPelaChaveDeLookup());
 }
 
+const QString& Table::IndexName() const
+{
+    if (ordemPorResolver())
+        resolveOrdem();
+    return nomeIndice_;
+}
+
 QStringList Table::IndexFields() const
 {
+    if (ordemPorResolver())
+        resolveOrdem();
     if (!nomeIndice_.isEmpty())
         return def().indice(nomeIndice_)->campos;
     if (!camposIndice_.isEmpty())
@@ -804,6 +847,9 @@ void Table::abre()
     if (nomeTabela_.isEmpty())
         throw ErroBanco(QStringLiteral("Falta o nome da tabela"));
     defAberta_ = Catalogo::global().compartilhada(nomeTabela_);
+    // An order asked by its fields is matched to the layout opened.
+    if (ordemPendente_ || !ordemPedida_.isEmpty())
+        resolveOrdem();
     const DefTabela& d = def();
     Banco& b = banco();
     b.garanteTabela(d);

@@ -11,6 +11,7 @@
 #include "support/leituras_sqlite.h"
 #include "data/indice_no_fim.h"
 #include "data/indice_na_busca.h"
+#include "data/modulos/apoio_modulos.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -214,6 +215,42 @@ TEST_P(Dataset, PercorreEmOrdemDaChaveEDeIndicesNosDoisSentidos)
         t.Prior();
     EXPECT_EQ(t["Codigo"].AsInteger(), 51);
     EXPECT_EQ(t.RecordCount(), 300);
+}
+
+// A module sets its cursors' orders when it is made, often long before a
+// screen opens them: the order follows the layout declared when the cursor
+// opens, and a screen's own choice in between wins.
+TEST_P(Dataset, OrdemInicialSegueOLeiauteDeQuandoOCursorAbre)
+{
+    const auto declara = [](const QString& indice) {
+        Catalogo::global().define(Tabela("OrdemTardia").smallint("Codigo").str("Nome", 10).chave("Codigo")
+                                      .indice(indice, "Nome"));
+    };
+    Table antes("OrdemTardia"), daTela("OrdemTardia"), redeclarada("OrdemTardia");
+    ordemInicial(antes, "Nome"); // not declared yet
+    ordemInicial(daTela, "Nome");
+    declara("PorNome");
+    ordemInicial(redeclarada, "Nome");
+    daTela.SetIndexName(QString());
+    EXPECT_EQ(antes.IndexName(), "PorNome");
+    declara("NomeAgora"); // the index a cursor matched before opening is gone
+
+    Table carga("OrdemTardia");
+    carga.Open();
+    for (const auto& [codigo, nome] : {std::pair{1, "B"}, std::pair{2, "A"}, std::pair{3, "C"}}) {
+        carga.Append();
+        carga["Codigo"].SetAsInteger(codigo);
+        carga["Nome"].SetAsString(nome);
+        carga.Post();
+    }
+    redeclarada.Open();
+    EXPECT_EQ(redeclarada.IndexName(), "NomeAgora");
+    EXPECT_EQ(codigos(redeclarada), (QList<qint64>{2, 1, 3}));
+    daTela.Open();
+    EXPECT_EQ(daTela.IndexName(), QString());
+    EXPECT_EQ(codigos(daTela), (QList<qint64>{1, 2, 3}));
+    antes.Open();
+    EXPECT_EQ(codigos(antes), (QList<qint64>{2, 1, 3}));
 }
 
 TEST_P(Dataset, RangesBuscasELocate)

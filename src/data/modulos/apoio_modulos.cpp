@@ -61,14 +61,8 @@ void quandoDeclarada(Table& t, std::function<void()> aplica)
 
 } // namespace
 
-// A declared table takes its order at once, with no deferred call made.
-void ordemInicial(Table& t, const QString& campos)
-{
-    if (t.declarada())
-        t.SetIndexFieldNames(campos);
-    else
-        quandoDeclarada(t, [&t, campos] { t.SetIndexFieldNames(campos); });
-}
+// The list is matched to the layout when the cursor first needs it.
+void ordemInicial(Table& t, const QString& campos) { t.ordemAoAbrir(campos); }
 
 void indiceInicial(Table& t, const QString& indice)
 {
@@ -80,7 +74,9 @@ void indiceInicial(Table& t, const QString& indice)
 
 void antesDeAbrir(DataSet& d, std::function<void()> antes)
 {
-    d.BeforeOpen = [antes, anterior = d.BeforeOpen](DataSet& ds) {
+    // The handler it had is moved into the new one, not copied with what
+    // it holds (a module chains several on one query at its creation).
+    d.BeforeOpen = [antes = std::move(antes), anterior = std::move(d.BeforeOpen)](DataSet& ds) {
         antes();
         if (anterior)
             anterior(ds);

@@ -37,9 +37,11 @@ void defineCompactaSeAusente(const QString& nome, const QString& campos, const Q
                              std::vector<DefIndice> indices = {});
 
 /// The order a cursor has when the program starts (a ';' list of fields, or
-/// an index name). Applied at once when the table is declared, else at the
-/// cursor's first open, so a module may name tables that another module
-/// declares later; what a screen sets afterwards is left alone.
+/// an index name), so a module may name tables that another module declares
+/// later; what a screen sets afterwards wins. The list of fields is matched
+/// to the layout when the cursor first needs it (Table::ordemAoAbrir); the
+/// index name is applied at once when the table is declared, else at the
+/// cursor's first open.
 void ordemInicial(Table& t, const QString& campos);
 void indiceInicial(Table& t, const QString& indice);
 
