@@ -397,7 +397,7 @@ bool Table::leituraTrazNomes() const
     // As buscaCacheada decides for a read just after the names were
     // forgotten: a change of order keeps them only where its first read
     // brings them along to be confirmed.
-    return mapa_ && !juntos_.empty() && (!juntasDe_.isEmpty() || !ordemPelaChaveDeLookup());
+    return mapa_ && !juntos_.empty() && (!juntasDe_.isEmpty() || !banco().sqlite() || !ordemPelaChaveDeLookup());
 }
 
 const QString& Table::IndexName() const
@@ -1107,10 +1107,11 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     // reads mostly show names already known and leave the rest to the
     // look-up's own read. A read sent ahead never does: the read that
     // takes it comes after names are known again. Nor does an order that
-    // begins with the look-up's key where the names would come as a
-    // subquery: its page holds a few keys, which one look-up read finds for
-    // less than a subquery per row. A join (SQLite) costs less than that
-    // second statement.
+    // begins with the look-up's key where SQLite would bring the names as
+    // a subquery: its page holds a few keys, which one look-up read finds
+    // for less than a subquery per row. A join (SQLite) costs less than
+    // that second statement, and so do PostgreSQL's subqueries, made by
+    // the server beside the page, against a second round trip.
     const bool junta = !soEnvia && leituraTrazNomes() && lookupsEsquecidos(juntos_);
     if (chave && junta)
         chave |= quint64(1) << 62;

@@ -2,11 +2,17 @@
 // Numbers as the engines write them in text ("-12", "1234.5000", "0.1"),
 // read without the C library's general parsers, which every numeric cell
 // of a walk would otherwise go through. Anything else (exponents, signs
-// other than a leading '-', spaces, long mantissas, "NaN") goes to strtoll
-// or strtod, so every text reads exactly as those read it.
+// other than a leading '-', spaces, long mantissas, "NaN") goes to strtoll,
+// or to from_chars for a decimal, so every text reads exactly as the C
+// library reads it in the "C" locale. Never strtod for the engine's texts
+// themselves: it reads by the process's locale, which the application
+// takes from the environment, and with a decimal comma (pt_BR) it would
+// stop at the point of "7305.469999999999".
 
 #include <QtGlobal>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 namespace krav {
 
@@ -45,8 +51,18 @@ inline double realDoMotor(const char* texto)
         for (++s; *s >= '0' && *s <= '9'; ++s, ++digitos, ++casas)
             m = m * 10 + quint64(*s - '0');
     }
-    if (*s != '\0' || digitos == 0 || digitos > 15)
+    if (*s != '\0' || digitos == 0 || digitos > 15) {
+        // The whole text as a decimal in the "C" locale's form, correctly
+        // rounded as strtod rounds it; only what no engine writes (spaces,
+        // a '+', hexadecimal, trailing text, out of range) is left to
+        // strtod.
+        const char* fim = s + std::strlen(s);
+        double d = 0;
+        const auto r = std::from_chars(texto, fim, d);
+        if (r.ec == std::errc() && r.ptr == fim)
+            return d;
         return std::strtod(texto, nullptr);
+    }
     const double r = double(m) / kPotencias[casas];
     return negativo ? -r : r;
 }

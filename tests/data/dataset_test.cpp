@@ -1562,30 +1562,21 @@ TEST_P(Dataset, LookupDeTabelaVemNaLeituraQueSeguiuUmaRecarga)
                   EXPECT_EQ(t["NomeCliente"].AsString(), "NOVO NOME");
               }),
               1u);
-    // A change of order: the names come with the new order's page. An
-    // order on the client's code holds a few clients per page: where the
-    // names would come as a subquery per row (PostgreSQL) one look-up read
-    // finds them; SQLite's join brings them with the page.
-    const struct {
-        const char* campos;
-        quint64 aMais;
-    } ordens[] = {{"Filial;Total", 0}, {"Filial;Codigo;Numero", banco().sqlite() ? 0u : 1u}};
-    for (const auto& o : ordens) {
+    // A change of order: the names come with the new order's page, on an
+    // order led by the client's code too (a join on SQLite, a subquery per
+    // row on PostgreSQL: either costs less than a second statement's
+    // round trip).
+    for (const char* campos : {"Filial;Total", "Filial;Codigo;Numero"}) {
         const quint64 troca = statementsDe(banco(), [&] {
-            semNomes.SetIndexFieldNames(o.campos);
+            semNomes.SetIndexFieldNames(campos);
             anda();
         });
-        // (PostgreSQL may skip the walk's read sent ahead when the look-up
-        // read came between.)
         const quint64 comNomes = statementsDe(banco(), [&] {
-            t.SetIndexFieldNames(o.campos);
+            t.SetIndexFieldNames(campos);
             le();
         });
-        if (o.aMais == 0 || banco().sqlite())
-            EXPECT_EQ(comNomes, troca + o.aMais) << o.campos;
-        else
-            EXPECT_LE(comNomes, troca + o.aMais) << o.campos;
-        confere(o.campos);
+        EXPECT_EQ(comNomes, troca) << campos;
+        confere(campos);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/ambiente_teste.h"
 
 #include <QDateTime>
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -232,6 +233,30 @@ TEST(NumeroDoMotor, LeComoABibliotecaDoC)
         std::snprintf(t, sizeof t, "%.17g", std::ldexp(double(g() >> 11), int(g() % 80) - 60));
         ASSERT_TRUE(mesmosBits(realDoMotor(t), std::strtod(t, nullptr))) << t;
     }
+}
+
+// The application takes its locale from the environment: a decimal
+// comma there changes nothing of what an engine's text reads as (a
+// double's 16 or 17 digits are past the short path).
+TEST(NumeroDoMotor, LeOPontoDecimalSejaQualForOLocale)
+{
+    const char* const textos[] = {"7305.469999999999", "-1241.9199999999998", "0.30000000000000004", "1e-05",
+                                  "1.7976931348623157e+308"};
+    std::vector<double> esperados;
+    for (const char* t : textos)
+        esperados.push_back(std::strtod(t, nullptr));
+    const std::string antes = std::setlocale(LC_NUMERIC, nullptr);
+    const char* virgula = nullptr;
+    for (const char* l : {"pt_BR.UTF-8", "pt_BR.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, l)) {
+            virgula = l;
+            break;
+        }
+    if (!virgula)
+        GTEST_SKIP() << "nenhum locale com vírgula decimal instalado";
+    for (size_t i = 0; i < std::size(textos); ++i)
+        EXPECT_EQ(realDoMotor(textos[i]), esperados[i]) << textos[i] << " em " << virgula;
+    std::setlocale(LC_NUMERIC, antes.c_str());
 }
 
 } // namespace
