@@ -7,9 +7,9 @@
 #include "data/pagina_bruta.h"
 #include "data/sem_valor.h"
 #include "support/ambiente_teste.h"
+#include "support/locale_virgula.h"
 
 #include <QDateTime>
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -245,18 +245,11 @@ TEST(NumeroDoMotor, LeOPontoDecimalSejaQualForOLocale)
     std::vector<double> esperados;
     for (const char* t : textos)
         esperados.push_back(std::strtod(t, nullptr));
-    const std::string antes = std::setlocale(LC_NUMERIC, nullptr);
-    const char* virgula = nullptr;
-    for (const char* l : {"pt_BR.UTF-8", "pt_BR.utf8", "de_DE.UTF-8", "de_DE.utf8"})
-        if (std::setlocale(LC_NUMERIC, l)) {
-            virgula = l;
-            break;
-        }
-    if (!virgula)
+    const teste::LocaleComVirgula virgula;
+    if (virgula.nome.empty())
         GTEST_SKIP() << "nenhum locale com vírgula decimal instalado";
     for (size_t i = 0; i < std::size(textos); ++i)
-        EXPECT_EQ(realDoMotor(textos[i]), esperados[i]) << textos[i] << " em " << virgula;
-    std::setlocale(LC_NUMERIC, antes.c_str());
+        EXPECT_EQ(realDoMotor(textos[i]), esperados[i]) << textos[i] << " em " << virgula.nome;
 }
 
 } // namespace
