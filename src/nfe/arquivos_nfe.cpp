@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -320,18 +321,19 @@ QString LimpaTextoNfe(const QString& texto)
 
 QString numeroNfe(double valor, int casas)
 {
-    char b[64];
-    int n = std::snprintf(b, sizeof b, "%.*f", casas, valor);
-    if (n <= 0 || n >= int(sizeof b))
+    // to_chars writes the point whatever the locale the program took from
+    // the environment (snprintf wrote pt_BR's comma, and so kept the sign
+    // of "-0,00").
+    char b[400];
+    const auto r = std::to_chars(b, b + sizeof b, valor, std::chars_format::fixed, casas);
+    if (r.ec != std::errc())
         return QString();
+    const int n = int(r.ptr - b);
     const char* p = b;
     // "-0.00": the sign of a value that rounds to zero goes.
     if (*p == '-' && std::strspn(p + 1, "0.") == size_t(n - 1))
         ++p;
-    for (char* c = b; *c; ++c)
-        if (*c == ',')
-            *c = '.';
-    return QString::fromLatin1(p);
+    return QString::fromLatin1(p, int(r.ptr - p));
 }
 
 // ---- collection ----------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "nfe/tabelas_nfe.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
+#include "support/locale_virgula.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -491,6 +492,14 @@ TEST(ArquivosNfeTabelas, LimpezaNumerosSituacoesEGrupos)
     EXPECT_EQ(numeroNfe(-3.5, 2), "-3.50");
     EXPECT_EQ(numeroNfe(-0.001, 2), "0.00");
     EXPECT_EQ(numeroNfe(2.5, 4), "2.5000");
+    {
+        // the same under a decimal-comma locale, as a Brazilian desktop runs
+        const teste::LocaleComVirgula virgula;
+        if (!virgula.nome.empty()) {
+            EXPECT_EQ(numeroNfe(1234567.891, 2), "1234567.89") << virgula.nome;
+            EXPECT_EQ(numeroNfe(-0.001, 2), "0.00") << virgula.nome;
+        }
+    }
 
     // The products file's tax situation: the first region's base and
     // substitution.
