@@ -7,6 +7,13 @@
 
 namespace krav {
 
+namespace {
+// a cell's alignment, asked at every paint: made once
+const QVariant kSemAlinhamento;
+const QVariant kDireita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+const QVariant kEsquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+} // namespace
+
 ModeloDataSet::ModeloDataSet(QObject* parent) : QAbstractTableModel(parent) {}
 
 ModeloDataSet::~ModeloDataSet() = default;
@@ -427,14 +434,41 @@ QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
             return QVariant(*feito);
         return dadoPedido(indice, papel);
     }
-    if (papel == Qt::TextAlignmentRole && indice.isValid()) {
-        static const QVariant direita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        static const QVariant esquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-        return size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())] ? direita : esquerda;
-    }
+    if (papel == Qt::TextAlignmentRole)
+        return alinhamento(indice);
     if (papel == Qt::EditRole)
         return dadoPedido(indice, papel);
     return QVariant();
+}
+
+void ModeloDataSet::multiData(const QModelIndex& indice, QModelRoleDataSpan papeis) const
+{
+    for (QModelRoleData& d : papeis)
+        switch (d.role()) {
+        case Qt::DisplayRole:
+            if (const QString* feito = textoFeito(indice.row(), indice.column()))
+                d.data() = QVariant(*feito);
+            else
+                d.data() = dadoPedido(indice, Qt::DisplayRole);
+            break;
+        case Qt::TextAlignmentRole:
+            d.data() = QVariant(alinhamento(indice));
+            break;
+        case Qt::EditRole:
+            d.data() = dadoPedido(indice, Qt::EditRole);
+            break;
+        default:
+            // the delegate hands in empty values: nothing to drop
+            if (d.data().isValid())
+                d.clearData();
+        }
+}
+
+const QVariant& ModeloDataSet::alinhamento(const QModelIndex& indice) const
+{
+    if (!indice.isValid())
+        return kSemAlinhamento;
+    return size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())] ? kDireita : kEsquerda;
 }
 
 QVariant ModeloDataSet::dadoPedido(const QModelIndex& indice, int papel) const

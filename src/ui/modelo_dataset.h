@@ -126,6 +126,9 @@ public:
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    /// Qt's item delegate asks a painted cell's seven roles in one call:
+    /// answered together, the roles without an answer left empty at once.
+    void multiData(const QModelIndex& indice, QModelRoleDataSpan papeis) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     bool setData(const QModelIndex& indice, const QVariant& valor, int papel = Qt::EditRole) override;
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
@@ -183,6 +186,8 @@ private:
         return &textos_[i];
     }
     QString textoPedido(int linha, int coluna) const;
+    /// A cell's alignment (none for an index of no cell).
+    const QVariant& alinhamento(const QModelIndex& indice) const;
     /// data()'s text not kept and the editor's value.
     QVariant dadoPedido(const QModelIndex& indice, int papel) const;
     const EstiloLinha& estiloPedido(int linha) const;
