@@ -30,6 +30,7 @@ void ModeloDataSet::setDataSet(DataSet* ds)
 void ModeloDataSet::setCampos(const QStringList& nomes)
 {
     nomes_ = nomes;
+    geracaoColunas_ = 0; // found again by the new names
     somaCamposLidos();
     recarrega(int(linhas_.size()));
 }
@@ -49,6 +50,12 @@ void ModeloDataSet::resolveColunas()
     // and so do the columns the view has asked for while they are the same
     // fields (the first row read again makes them in one go).
     esqueceTextos();
+    // A reload of the same fields (an order switch, "Atualizar") keeps the
+    // columns found: the dataset's field list is the one they were found in.
+    const DataSet* ds = dataSet();
+    if (ds && !colunas_.empty() && ds->geracaoCampos() == geracaoColunas_)
+        return;
+    geracaoColunas_ = ds ? ds->geracaoCampos() : 0;
     formatosTextos_.clear();
     const std::vector<Field*> antes = std::exchange(colunas_, camposDasColunas());
     if (colunas_ != antes)
@@ -184,6 +191,7 @@ void ModeloDataSet::recarrega(int quantas, bool primeira)
         }
     } else {
         colunas_.clear();
+        geracaoColunas_ = 0;
         numericas_.clear();
         esqueceTextos();
         textos_.clear();
@@ -506,12 +514,13 @@ Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& indice) const
 {
     // a table model's own (QAbstractTableModel::flags), asked twice of every
     // painted cell
-    if (!indice.isValid() || indice.model() != this)
+    if (indice.model() != this || !indice.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (editavel(indice.column()))
-        f |= Qt::ItemIsEditable;
-    return f;
+    constexpr Qt::ItemFlags leitura = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    // most grids type nothing: no call to ask so
+    if (editaveis_.isEmpty() || !editavel(indice.column()))
+        return leitura;
+    return leitura | Qt::ItemIsEditable;
 }
 
 bool ModeloDataSet::setData(const QModelIndex& indice, const QVariant& valor, int papel)

@@ -197,6 +197,7 @@ private:
     QStringList nomes_;
     QHash<QString, QString> titulos_; ///< by field name in lower case
     std::vector<Field*> colunas_;
+    quint64 geracaoColunas_ = 0; ///< the dataset's geracaoCampos() the columns were found in
     std::vector<DataSet::Registro> linhas_;
     mutable std::vector<QString> textos_;  ///< by row, then column
     /// by row, then column: the cell's text is made (data columns only)

@@ -554,6 +554,14 @@ protected:
             carga.Post();
         }
     }
+    /// `t` opened on `clientes` clients (gravaClientes), shown by `m` with `campos`.
+    static void abreNaGrade(Table& t, ModeloDataSet& m, const QStringList& campos, int clientes)
+    {
+        gravaClientes(clientes);
+        m.setCampos(campos);
+        m.setDataSet(&t);
+        t.Open();
+    }
 };
 
 } // namespace
@@ -678,12 +686,9 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
 // after a mask and a reload, and a value left in the span is dropped.
 TEST_P(TextosDaGrade, PapeisNumaChamadaSaoOsDeData)
 {
-    gravaClientes(5);
     Table t("Cliente");
     ModeloDataSet m;
-    m.setCampos({"Codigo", "Nome", "Limite"});
-    m.setDataSet(&t);
-    t.Open();
+    abreNaGrade(t, m, {"Codigo", "Nome", "Limite"}, 5);
     const int papeis[] = {Qt::FontRole,       Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
                           Qt::DecorationRole, Qt::DisplayRole,       Qt::BackgroundRole, Qt::EditRole,
                           Qt::ToolTipRole};
@@ -717,6 +722,36 @@ TEST_P(TextosDaGrade, PapeisNumaChamadaSaoOsDeData)
     t.Refresh();
     confere("recarregada");
     EXPECT_EQ(m.data(m.index(3, 1)).toString(), "OUTRA");
+}
+
+// A reload keeps the columns it found: new names, the cursor closed and
+// opened again and a field it gained find them again.
+TEST_P(TextosDaGrade, ColunasSeguemOsCamposDoCursor)
+{
+    Table t("Cliente");
+    ModeloDataSet m;
+    abreNaGrade(t, m, {"Codigo", "Nome", "Dobro"}, 2);
+    const auto grade = [&] {
+        QStringList r;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            r << (m.campo(c) == t.FindField(m.campo(c)->FieldName()) ? m.campo(c)->FieldName() : QString("?"));
+            for (int l = 0; l < m.rowCount(); ++l)
+                r << m.texto(l, c);
+        }
+        return r.join('|');
+    };
+    // "Dobro" is no field yet: left out
+    EXPECT_EQ(grade(), "Codigo|1|2|Nome|Cliente 1|Cliente 2");
+    t.Refresh();
+    EXPECT_EQ(grade(), "Codigo|1|2|Nome|Cliente 1|Cliente 2");
+    m.setCampos({"Nome", "Codigo", "Dobro"});
+    EXPECT_EQ(grade(), "Nome|Cliente 1|Cliente 2|Codigo|1|2");
+    t.Close();
+    t.AdicionaCalculado("Dobro", TipoCampo::Integer);
+    t.Open();
+    EXPECT_EQ(grade(), "Nome|Cliente 1|Cliente 2|Codigo|1|2|Dobro||");
+    t.Refresh();
+    EXPECT_EQ(grade(), "Nome|Cliente 1|Cliente 2|Codigo|1|2|Dobro||");
 }
 
 // A panel opened above the grid (the invoice list's filters) or a smaller
