@@ -54,6 +54,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace krav;
@@ -276,7 +277,8 @@ struct GradeLista {
 };
 
 /// The roles the window's delegate asks of every cell it paints, in its
-/// order, in one multiData call (Qt's item delegate; its text last but one).
+/// order, in one multiData call on the span it keeps (Qt's item delegate;
+/// its text last but one).
 constexpr int kPapeisDoDelegado[] = {Qt::FontRole,       Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
                                      Qt::DecorationRole, Qt::DisplayRole,       Qt::BackgroundRole};
 
@@ -303,14 +305,21 @@ int pedeVisiveis(ModeloDataSet& g)
         benchmark::DoNotOptimize(soma);
         return fim - primeira;
     }
+    // The delegate keeps its span of roles and hands the same one to every
+    // cell it paints, each holding what the cell before left in it; a new
+    // window's grid (another model) starts with an empty one.
+    static QModelRoleData papeis[] = {QModelRoleData(kPapeisDoDelegado[0]), QModelRoleData(kPapeisDoDelegado[1]),
+                                      QModelRoleData(kPapeisDoDelegado[2]), QModelRoleData(kPapeisDoDelegado[3]),
+                                      QModelRoleData(kPapeisDoDelegado[4]), QModelRoleData(kPapeisDoDelegado[5]),
+                                      QModelRoleData(kPapeisDoDelegado[6])};
+    static const ModeloDataSet* dono = nullptr;
+    if (std::exchange(dono, &g) != &g)
+        for (QModelRoleData& p : papeis)
+            p.clearData();
     for (int r = primeira; r < fim; ++r)
         for (int c = 0; c < ColunasVisiveis && c < g.columnCount(); ++c) {
             const QModelIndex i = g.index(r, c);
             soma += int(g.flags(i)) + int(g.flags(i));
-            QModelRoleData papeis[] = {QModelRoleData(kPapeisDoDelegado[0]), QModelRoleData(kPapeisDoDelegado[1]),
-                                       QModelRoleData(kPapeisDoDelegado[2]), QModelRoleData(kPapeisDoDelegado[3]),
-                                       QModelRoleData(kPapeisDoDelegado[4]), QModelRoleData(kPapeisDoDelegado[5]),
-                                       QModelRoleData(kPapeisDoDelegado[6])};
             i.multiData(papeis);
             for (const QModelRoleData& p : papeis)
                 soma += p.role() == Qt::DisplayRole ? p.data().toString().size() : p.data().isValid();

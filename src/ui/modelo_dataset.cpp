@@ -453,20 +453,26 @@ void ModeloDataSet::multiData(const QModelIndex& indice, QModelRoleDataSpan pape
 {
     for (QModelRoleData& d : papeis)
         switch (d.role()) {
+        // The delegate hands the same span to every cell: the text and the
+        // alignment go into the values the cell before left there.
         case Qt::DisplayRole:
             if (const QString* feito = textoFeito(indice.row(), indice.column()))
-                d.data() = QVariant(*feito);
+                d.setData(*feito);
             else
                 d.data() = dadoPedido(indice, Qt::DisplayRole);
             break;
         case Qt::TextAlignmentRole:
-            d.data() = QVariant(alinhamento(indice));
+            if (!indice.isValid())
+                d.clearData();
+            else
+                d.setData(aDireita(indice.column()) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                                    : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
             break;
         case Qt::EditRole:
             d.data() = dadoPedido(indice, Qt::EditRole);
             break;
         default:
-            // the delegate hands in empty values: nothing to drop
+            // never set here: nothing to drop unless another caller's
             if (d.data().isValid())
                 d.clearData();
         }
@@ -476,7 +482,7 @@ const QVariant& ModeloDataSet::alinhamento(const QModelIndex& indice) const
 {
     if (!indice.isValid())
         return kSemAlinhamento;
-    return size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())] ? kDireita : kEsquerda;
+    return aDireita(indice.column()) ? kDireita : kEsquerda;
 }
 
 QVariant ModeloDataSet::dadoPedido(const QModelIndex& indice, int papel) const

@@ -188,6 +188,8 @@ private:
     QString textoPedido(int linha, int coluna) const;
     /// A cell's alignment (none for an index of no cell).
     const QVariant& alinhamento(const QModelIndex& indice) const;
+    /// A numeric column's cells are aligned right.
+    bool aDireita(int coluna) const { return size_t(coluna) < numericas_.size() && numericas_[size_t(coluna)]; }
     /// data()'s text not kept and the editor's value.
     QVariant dadoPedido(const QModelIndex& indice, int papel) const;
     const EstiloLinha& estiloPedido(int linha) const;

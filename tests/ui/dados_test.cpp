@@ -681,9 +681,9 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     EXPECT_TRUE(m.estiloLinha(linhaDe(25)).negrito);
 }
 
-// Qt's item delegate asks a painted cell's roles in one multiData call:
-// each answer is data()'s for that role, on kept texts, on the row in edit,
-// after a mask and a reload, and a value left in the span is dropped.
+// Qt's item delegate asks a painted cell's roles in one multiData call, on
+// the span it keeps: each answer is data()'s for that role, on kept texts,
+// on the row in edit, after a mask and a reload, whatever the span held.
 TEST_P(TextosDaGrade, PapeisNumaChamadaSaoOsDeData)
 {
     Table t("Cliente");
@@ -692,15 +692,17 @@ TEST_P(TextosDaGrade, PapeisNumaChamadaSaoOsDeData)
     const int papeis[] = {Qt::FontRole,       Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
                           Qt::DecorationRole, Qt::DisplayRole,       Qt::BackgroundRole, Qt::EditRole,
                           Qt::ToolTipRole};
+    // as the delegate does, one span for every cell, each finding what the
+    // cell before left in it (and first a value of another kind)
+    std::vector<QModelRoleData> juntos;
+    for (const int p : papeis) {
+        juntos.emplace_back(p);
+        juntos.back().setData(QStringLiteral("antes"));
+    }
     const auto confere = [&](const char* quando) {
         for (int l = -1; l <= m.rowCount(); ++l)
             for (int c = 0; c < m.columnCount(); ++c) {
                 const QModelIndex i = l < 0 ? QModelIndex() : m.index(l, c);
-                std::vector<QModelRoleData> juntos;
-                for (const int p : papeis) {
-                    juntos.emplace_back(p);
-                    juntos.back().setData(QStringLiteral("antes"));
-                }
                 m.multiData(i, juntos);
                 for (const QModelRoleData& d : juntos)
                     EXPECT_EQ(d.data(), m.data(i, d.role())) << quando << " linha " << l << " coluna " << c << " papel " << d.role();
