@@ -54,6 +54,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace krav;
@@ -276,14 +277,15 @@ struct GradeLista {
 };
 
 /// The roles the window's delegate asks of every cell it paints, in its
-/// order (Qt's item delegate; its text last but one).
+/// order, in one multiData call on the span it keeps (Qt's item delegate;
+/// its text last but one).
 constexpr int kPapeisDoDelegado[] = {Qt::FontRole,       Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
                                      Qt::DecorationRole, Qt::DisplayRole,       Qt::BackgroundRole};
 
 /// What the view asks of the grid once it shows its rows, as the window's
 /// grid paints each cell it shows once: its flags (twice), the delegate's
-/// roles, the text among them, and its row's colours (which read the hidden
-/// columns' texts); the rows from the current one's page (the view scrolls
+/// roles in one call, the text among them, and its row's colours (which
+/// read the hidden columns' texts); the rows from the current one's page (the view scrolls
 /// to the current row, standing it at its foot); how many rows.
 /// KRAV_BENCH_SO_TEXTOS=1 asks each shown cell its text alone, and each
 /// row its colours once: what the bare texts side makes, without the asks
@@ -303,14 +305,24 @@ int pedeVisiveis(ModeloDataSet& g)
         benchmark::DoNotOptimize(soma);
         return fim - primeira;
     }
+    // The delegate keeps its span of roles and hands the same one to every
+    // cell it paints, each holding what the cell before left in it; a new
+    // window's grid (another model) starts with an empty one.
+    static QModelRoleData papeis[] = {QModelRoleData(kPapeisDoDelegado[0]), QModelRoleData(kPapeisDoDelegado[1]),
+                                      QModelRoleData(kPapeisDoDelegado[2]), QModelRoleData(kPapeisDoDelegado[3]),
+                                      QModelRoleData(kPapeisDoDelegado[4]), QModelRoleData(kPapeisDoDelegado[5]),
+                                      QModelRoleData(kPapeisDoDelegado[6])};
+    static const ModeloDataSet* dono = nullptr;
+    if (std::exchange(dono, &g) != &g)
+        for (QModelRoleData& p : papeis)
+            p.clearData();
     for (int r = primeira; r < fim; ++r)
         for (int c = 0; c < ColunasVisiveis && c < g.columnCount(); ++c) {
             const QModelIndex i = g.index(r, c);
             soma += int(g.flags(i)) + int(g.flags(i));
-            for (const int papel : kPapeisDoDelegado) {
-                const QVariant v = g.data(i, papel);
-                soma += papel == Qt::DisplayRole ? v.toString().size() : v.isValid();
-            }
+            i.multiData(papeis);
+            for (const QModelRoleData& p : papeis)
+                soma += p.role() == Qt::DisplayRole ? p.data().toString().size() : p.data().isValid();
             soma += g.estiloLinha(r).negrito;
         }
     benchmark::DoNotOptimize(soma);

@@ -7,6 +7,13 @@
 
 namespace krav {
 
+namespace {
+// a cell's alignment, asked at every paint: made once
+const QVariant kSemAlinhamento;
+const QVariant kDireita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+const QVariant kEsquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+} // namespace
+
 ModeloDataSet::ModeloDataSet(QObject* parent) : QAbstractTableModel(parent) {}
 
 ModeloDataSet::~ModeloDataSet() = default;
@@ -23,6 +30,7 @@ void ModeloDataSet::setDataSet(DataSet* ds)
 void ModeloDataSet::setCampos(const QStringList& nomes)
 {
     nomes_ = nomes;
+    geracaoColunas_ = 0; // found again by the new names
     somaCamposLidos();
     recarrega(int(linhas_.size()));
 }
@@ -42,6 +50,12 @@ void ModeloDataSet::resolveColunas()
     // and so do the columns the view has asked for while they are the same
     // fields (the first row read again makes them in one go).
     esqueceTextos();
+    // A reload of the same fields (an order switch, "Atualizar") keeps the
+    // columns found: the dataset's field list is the one they were found in.
+    const DataSet* ds = dataSet();
+    if (ds && !colunas_.empty() && ds->geracaoCampos() == geracaoColunas_)
+        return;
+    geracaoColunas_ = ds ? ds->geracaoCampos() : 0;
     formatosTextos_.clear();
     const std::vector<Field*> antes = std::exchange(colunas_, camposDasColunas());
     if (colunas_ != antes)
@@ -177,6 +191,7 @@ void ModeloDataSet::recarrega(int quantas, bool primeira)
         }
     } else {
         colunas_.clear();
+        geracaoColunas_ = 0;
         numericas_.clear();
         esqueceTextos();
         textos_.clear();
@@ -427,14 +442,47 @@ QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
             return QVariant(*feito);
         return dadoPedido(indice, papel);
     }
-    if (papel == Qt::TextAlignmentRole && indice.isValid()) {
-        static const QVariant direita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        static const QVariant esquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-        return size_t(indice.column()) < numericas_.size() && numericas_[size_t(indice.column())] ? direita : esquerda;
-    }
+    if (papel == Qt::TextAlignmentRole)
+        return alinhamento(indice);
     if (papel == Qt::EditRole)
         return dadoPedido(indice, papel);
     return QVariant();
+}
+
+void ModeloDataSet::multiData(const QModelIndex& indice, QModelRoleDataSpan papeis) const
+{
+    for (QModelRoleData& d : papeis)
+        switch (d.role()) {
+        // The delegate hands the same span to every cell: the text and the
+        // alignment go into the values the cell before left there.
+        case Qt::DisplayRole:
+            if (const QString* feito = textoFeito(indice.row(), indice.column()))
+                d.setData(*feito);
+            else
+                d.data() = dadoPedido(indice, Qt::DisplayRole);
+            break;
+        case Qt::TextAlignmentRole:
+            if (!indice.isValid())
+                d.clearData();
+            else
+                d.setData(aDireita(indice.column()) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                                    : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            break;
+        case Qt::EditRole:
+            d.data() = dadoPedido(indice, Qt::EditRole);
+            break;
+        default:
+            // never set here: nothing to drop unless another caller's
+            if (d.data().isValid())
+                d.clearData();
+        }
+}
+
+const QVariant& ModeloDataSet::alinhamento(const QModelIndex& indice) const
+{
+    if (!indice.isValid())
+        return kSemAlinhamento;
+    return aDireita(indice.column()) ? kDireita : kEsquerda;
 }
 
 QVariant ModeloDataSet::dadoPedido(const QModelIndex& indice, int papel) const
@@ -472,12 +520,13 @@ Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& indice) const
 {
     // a table model's own (QAbstractTableModel::flags), asked twice of every
     // painted cell
-    if (!indice.isValid() || indice.model() != this)
+    if (indice.model() != this || !indice.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (editavel(indice.column()))
-        f |= Qt::ItemIsEditable;
-    return f;
+    constexpr Qt::ItemFlags leitura = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    // most grids type nothing: no call to ask so
+    if (editaveis_.isEmpty() || !editavel(indice.column()))
+        return leitura;
+    return leitura | Qt::ItemIsEditable;
 }
 
 bool ModeloDataSet::setData(const QModelIndex& indice, const QVariant& valor, int papel)

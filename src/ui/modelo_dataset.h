@@ -126,6 +126,9 @@ public:
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    /// Qt's item delegate asks a painted cell's seven roles in one call:
+    /// answered together, the roles without an answer left empty at once.
+    void multiData(const QModelIndex& indice, QModelRoleDataSpan papeis) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     bool setData(const QModelIndex& indice, const QVariant& valor, int papel = Qt::EditRole) override;
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
@@ -183,6 +186,10 @@ private:
         return &textos_[i];
     }
     QString textoPedido(int linha, int coluna) const;
+    /// A cell's alignment (none for an index of no cell).
+    const QVariant& alinhamento(const QModelIndex& indice) const;
+    /// A numeric column's cells are aligned right.
+    bool aDireita(int coluna) const { return size_t(coluna) < numericas_.size() && numericas_[size_t(coluna)]; }
     /// data()'s text not kept and the editor's value.
     QVariant dadoPedido(const QModelIndex& indice, int papel) const;
     const EstiloLinha& estiloPedido(int linha) const;
@@ -192,6 +199,7 @@ private:
     QStringList nomes_;
     QHash<QString, QString> titulos_; ///< by field name in lower case
     std::vector<Field*> colunas_;
+    quint64 geracaoColunas_ = 0; ///< the dataset's geracaoCampos() the columns were found in
     std::vector<DataSet::Registro> linhas_;
     mutable std::vector<QString> textos_;  ///< by row, then column
     /// by row, then column: the cell's text is made (data columns only)

@@ -538,7 +538,31 @@ protected:
     }
 };
 
-class TextosDaGrade : public GradeNosMotores {};
+class TextosDaGrade : public GradeNosMotores {
+protected:
+    /// Branch 1's clients 1 to n, "Cliente i" with a limit of i * 1.5.
+    static void gravaClientes(int n)
+    {
+        Table carga("Cliente");
+        carga.Open();
+        for (int i = 1; i <= n; ++i) {
+            carga.Append();
+            carga["Filial"].SetAsInteger(1);
+            carga["Codigo"].SetAsInteger(i);
+            carga["Nome"].SetAsString(QString("Cliente %1").arg(i));
+            carga["Limite"].SetAsFloat(i * 1.5);
+            carga.Post();
+        }
+    }
+    /// `t` opened on `clientes` clients (gravaClientes), shown by `m` with `campos`.
+    static void abreNaGrade(Table& t, ModeloDataSet& m, const QStringList& campos, int clientes)
+    {
+        gravaClientes(clientes);
+        m.setCampos(campos);
+        m.setDataSet(&t);
+        t.Open();
+    }
+};
 
 } // namespace
 
@@ -548,18 +572,7 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     // next seek's texts into the blocks the view has let go: a text the
     // view still holds stays as it was, and a mask set later, an edit
     // posted and a row another connection changed show at once.
-    {
-        Table carga("Cliente");
-        carga.Open();
-        for (int i = 1; i <= 30; ++i) {
-            carga.Append();
-            carga["Filial"].SetAsInteger(1);
-            carga["Codigo"].SetAsInteger(i);
-            carga["Nome"].SetAsString(QString("Cliente %1").arg(i));
-            carga["Limite"].SetAsFloat(i * 1.5);
-            carga.Post();
-        }
-    }
+    gravaClientes(30);
     Table t("Cliente");
     t.SetPaginaInicial(9);
     ModeloDataSet m;
@@ -666,6 +679,81 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     EXPECT_EQ(m.texto(linhaDe(26), 1), "Cliente 26");
     EXPECT_EQ(m.estiloLinha(linhaDe(26)), EstiloLinha{});
     EXPECT_TRUE(m.estiloLinha(linhaDe(25)).negrito);
+}
+
+// Qt's item delegate asks a painted cell's roles in one multiData call, on
+// the span it keeps: each answer is data()'s for that role, on kept texts,
+// on the row in edit, after a mask and a reload, whatever the span held.
+TEST_P(TextosDaGrade, PapeisNumaChamadaSaoOsDeData)
+{
+    Table t("Cliente");
+    ModeloDataSet m;
+    abreNaGrade(t, m, {"Codigo", "Nome", "Limite"}, 5);
+    const int papeis[] = {Qt::FontRole,       Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
+                          Qt::DecorationRole, Qt::DisplayRole,       Qt::BackgroundRole, Qt::EditRole,
+                          Qt::ToolTipRole};
+    // as the delegate does, one span for every cell, each finding what the
+    // cell before left in it (and first a value of another kind)
+    std::vector<QModelRoleData> juntos;
+    for (const int p : papeis) {
+        juntos.emplace_back(p);
+        juntos.back().setData(QStringLiteral("antes"));
+    }
+    const auto confere = [&](const char* quando) {
+        for (int l = -1; l <= m.rowCount(); ++l)
+            for (int c = 0; c < m.columnCount(); ++c) {
+                const QModelIndex i = l < 0 ? QModelIndex() : m.index(l, c);
+                m.multiData(i, juntos);
+                for (const QModelRoleData& d : juntos)
+                    EXPECT_EQ(d.data(), m.data(i, d.role())) << quando << " linha " << l << " coluna " << c << " papel " << d.role();
+            }
+    };
+    confere("aberta");
+    ASSERT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(m.data(m.index(1, 1)).toString(), "Cliente 2");
+    t["Limite"].DisplayFormat = "#,##0.00";
+    confere("com máscara");
+    EXPECT_EQ(m.data(m.index(0, 2)).toString(), "1,50");
+    m.vaiParaLinha(2);
+    t.Edit();
+    t["Nome"].SetAsString("EM EDIÇÃO");
+    confere("em edição");
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), "EM EDIÇÃO");
+    t.Post();
+    banco().executa("UPDATE Cliente SET Nome = 'OUTRA' WHERE Filial = 1 AND Codigo = 4");
+    t.Refresh();
+    confere("recarregada");
+    EXPECT_EQ(m.data(m.index(3, 1)).toString(), "OUTRA");
+}
+
+// A reload keeps the columns it found: new names, the cursor closed and
+// opened again and a field it gained find them again.
+TEST_P(TextosDaGrade, ColunasSeguemOsCamposDoCursor)
+{
+    Table t("Cliente");
+    ModeloDataSet m;
+    abreNaGrade(t, m, {"Codigo", "Nome", "Dobro"}, 2);
+    const auto grade = [&] {
+        QStringList r;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            r << (m.campo(c) == t.FindField(m.campo(c)->FieldName()) ? m.campo(c)->FieldName() : QString("?"));
+            for (int l = 0; l < m.rowCount(); ++l)
+                r << m.texto(l, c);
+        }
+        return r.join('|');
+    };
+    // "Dobro" is no field yet: left out
+    EXPECT_EQ(grade(), "Codigo|1|2|Nome|Cliente 1|Cliente 2");
+    t.Refresh();
+    EXPECT_EQ(grade(), "Codigo|1|2|Nome|Cliente 1|Cliente 2");
+    m.setCampos({"Nome", "Codigo", "Dobro"});
+    EXPECT_EQ(grade(), "Nome|Cliente 1|Cliente 2|Codigo|1|2");
+    t.Close();
+    t.AdicionaCalculado("Dobro", TipoCampo::Integer);
+    t.Open();
+    EXPECT_EQ(grade(), "Nome|Cliente 1|Cliente 2|Codigo|1|2|Dobro||");
+    t.Refresh();
+    EXPECT_EQ(grade(), "Nome|Cliente 1|Cliente 2|Codigo|1|2|Dobro||");
 }
 
 // A panel opened above the grid (the invoice list's filters) or a smaller
