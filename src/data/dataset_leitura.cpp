@@ -411,8 +411,11 @@ QStringList Table::IndexFields() const
 {
     if (ordemPorResolver())
         resolveOrdem();
-    if (!nomeIndice_.isEmpty())
-        return def().indice(nomeIndice_)->campos;
+    if (!nomeIndice_.isEmpty()) {
+        // an index named before the table was declared anew without it
+        const DefIndice* ix = def().indice(nomeIndice_);
+        return ix ? ix->campos : QStringList();
+    }
     if (!camposIndice_.isEmpty())
         return camposIndice_;
     return def().chave;
@@ -425,6 +428,10 @@ void Table::montaOrdem()
     sqlRele_.clear();
     sqlApaga_.clear();
     const auto d = defAberta_ ? defAberta_ : Catalogo::global().compartilhada(nomeTabela_);
+    // An index chosen by name before the table was declared anew without it
+    // is refused as SetIndexName refuses it.
+    if (!nomeIndice_.isEmpty() && !d->indice(nomeIndice_))
+        throw ErroBanco(QStringLiteral("O índice %1 não existe").arg(nomeIndice_));
     Banco& b = banco();
     // Every cursor on a layout in one order has the same columns of order:
     // built once per layout, index and engine.

@@ -251,6 +251,18 @@ TEST_P(Dataset, OrdemInicialSegueOLeiauteDeQuandoOCursorAbre)
     EXPECT_EQ(codigos(daTela), (QList<qint64>{1, 2, 3}));
     antes.Open();
     EXPECT_EQ(codigos(antes), (QList<qint64>{2, 1, 3}));
+
+    // chosen by the index's name, which the new declaration dropped: refused
+    // at the open, as a name the layout lacks is refused when set
+    Table porNome("OrdemTardia");
+    porNome.SetIndexName("NomeAgora");
+    declara("OutroNome");
+    EXPECT_TRUE(porNome.IndexFields().isEmpty());
+    EXPECT_THROW(porNome.Open(), ErroBanco);
+    EXPECT_FALSE(porNome.Active());
+    porNome.SetIndexName("OutroNome");
+    porNome.Open();
+    EXPECT_EQ(codigos(porNome), (QList<qint64>{2, 1, 3}));
 }
 
 TEST_P(Dataset, RangesBuscasELocate)
