@@ -9,9 +9,11 @@ namespace krav {
 
 namespace {
 // a cell's alignment, asked at every paint: made once
+constexpr Qt::Alignment kADireita = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kAEsquerda = Qt::AlignLeft | Qt::AlignVCenter;
 const QVariant kSemAlinhamento;
-const QVariant kDireita = QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-const QVariant kEsquerda = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+const QVariant kDireita = QVariant::fromValue(kADireita);
+const QVariant kEsquerda = QVariant::fromValue(kAEsquerda);
 } // namespace
 
 ModeloDataSet::ModeloDataSet(QObject* parent) : QAbstractTableModel(parent) {}
@@ -465,8 +467,7 @@ void ModeloDataSet::multiData(const QModelIndex& indice, QModelRoleDataSpan pape
             if (!indice.isValid())
                 d.clearData();
             else
-                d.setData(aDireita(indice.column()) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                                                    : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+                d.setData(aDireita(indice.column()) ? kADireita : kAEsquerda);
             break;
         case Qt::EditRole:
             d.data() = dadoPedido(indice, Qt::EditRole);
