@@ -401,19 +401,61 @@ void BM_AberturaSeguinte(benchmark::State& st)
     liberaDMMovPed();
 }
 
+/// The opening's audit row inserted in its own transaction on the bare
+/// side: the month's log table as the program makes it with its first row.
+class AcessoCru {
+public:
+    explicit AcessoCru(Cru& c) : c_(c)
+    {
+        janelaAberta();
+        GravaLogSistema(Filial, QStringLiteral("foMovFatura"), QStringLiteral("A"), QStringLiteral("BENCH"), QString(),
+                        QStringLiteral("Acesso Cad Nota Fiscal Completa"));
+        if (!c.pg())
+            c.comando("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+    }
+    bool grava()
+    {
+        const QDateTime agora = QDateTime::currentDateTime();
+        std::string data = agora.date().toString(Qt::ISODate).toStdString();
+        std::string hora = agora.time().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
+        c_.comando(c_.pg() ? "BEGIN" : "BEGIN IMMEDIATE");
+        const bool ok = c_.executa(insere_, {Filial, std::move(data), std::move(hora), "foMovFatura", "A", "BENCH",
+                                             "Acesso Cad Nota Fiscal Completa"});
+        c_.comando("COMMIT");
+        return ok;
+    }
+
+private:
+    Cru& c_;
+    const std::string insere_ = "INSERT INTO " + TabelaLogSistema(QDate::currentDate()).toStdString() +
+                                " (Filial, Data, Hora, Janela, Acao, Usuario, Tabela, Log) VALUES (?, ?, ?, ?, ?, ?, NULL, ?)";
+};
+
 /// The reads creation needs: the branch's last number, the price lists and
-/// the page from that number.
+/// the page from that number. Between openings, outside the timing, the
+/// opening's audit row committed as ours commits it: the disk's wait leaves
+/// both sides' next opening on the same cold caches.
+/// Its timed part, a function of its own for callgrind's --toggle-collect.
+[[gnu::noinline]] qint64 leAberturaCru(Cru& c, const std::string& pagina)
+{
+    const int ultima = c.inteiro("SELECT UltimaNota FROM Filial WHERE Filial = ?", {Filial});
+    qint64 soma = c.soma("SELECT Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista", {Filial});
+    return soma + c.soma(pagina, {Filial, ultima});
+}
+
 void BM_SqlAbertura(benchmark::State& st, bool textos)
 {
-    Cru c;
+    Cru c(true);
     c.textosDasCelulas = textos;
+    AcessoCru acesso(c);
     const std::string pagina = paginaCru("WHERE n.Filial = ?1 AND n.Num_Nota >= ?2 ORDER BY n.Filial, n.Num_Nota, "
                                          "n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
     for (auto _ : st) {
-        const int ultima = c.inteiro("SELECT UltimaNota FROM Filial WHERE Filial = ?", {Filial});
-        qint64 soma = c.soma("SELECT Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista", {Filial});
-        soma += c.soma(pagina, {Filial, ultima});
-        benchmark::DoNotOptimize(soma);
+        benchmark::DoNotOptimize(leAberturaCru(c, pagina));
+        st.PauseTiming();
+        if (!acesso.grava())
+            st.SkipWithError("insert recusado");
+        st.ResumeTiming();
     }
 }
 
@@ -430,26 +472,11 @@ void BM_RegistroAcesso(benchmark::State& st)
 /// The same row inserted in its own transaction.
 void BM_SqlRegistroAcesso(benchmark::State& st)
 {
-    // The month's log table as the program makes it with its first row.
-    janelaAberta();
-    GravaLogSistema(Filial, QStringLiteral("foMovFatura"), QStringLiteral("A"), QStringLiteral("BENCH"), QString(),
-                    QStringLiteral("Acesso Cad Nota Fiscal Completa"));
     Cru c(true);
-    if (!c.pg())
-        c.comando("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
-    const std::string insere = "INSERT INTO " + TabelaLogSistema(QDate::currentDate()).toStdString() +
-                               " (Filial, Data, Hora, Janela, Acao, Usuario, Tabela, Log) VALUES (?, ?, ?, ?, ?, ?, NULL, ?)";
-    const char* inicio = c.pg() ? "BEGIN" : "BEGIN IMMEDIATE";
-    for (auto _ : st) {
-        const QDateTime agora = QDateTime::currentDateTime();
-        std::string data = agora.date().toString(Qt::ISODate).toStdString();
-        std::string hora = agora.time().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
-        c.comando(inicio);
-        if (!c.executa(insere, {Filial, std::move(data), std::move(hora), "foMovFatura", "A", "BENCH",
-                                "Acesso Cad Nota Fiscal Completa"}))
+    AcessoCru acesso(c);
+    for (auto _ : st)
+        if (!acesso.grava())
             st.SkipWithError("insert recusado");
-        c.comando("COMMIT");
-    }
 }
 
 void BM_PrimeiraPagina(benchmark::State& st)
