@@ -188,6 +188,39 @@ TEST_P(ListaNotas, NomeClienteEscreveOCodigoEVoltaAoCodigo)
               QStringLiteral("Sim"));
 }
 
+// What the grid's delegate of a cell hands the style to paint it with.
+struct OpcaoDaCelula : QStyledItemDelegate {
+    static QStyleOptionViewItem de(QAbstractItemDelegate* d, const QModelIndex& i)
+    {
+        QStyleOptionViewItem o;
+        (static_cast<QStyledItemDelegate*>(d)->*&OpcaoDaCelula::initStyleOption)(&o, i);
+        return o;
+    }
+};
+
+TEST_P(ListaNotas, CadaColunaNaCorDaLinha)
+{
+    banco().executa(QStringLiteral("UPDATE Notas SET Protocolo = 'Cancelada' WHERE Filial = 1 AND Num_Nota = 121"));
+    notas().Refresh();
+    PainelListaNotas p(notas(), banco(), 1);
+    GradeDados& g = *p.DbGrid_foMovFatura;
+    p.EdNota->setText(QStringLiteral("121"));
+    const int linha = g.currentIndex().row();
+    ASSERT_GE(linha, 0);
+    int vistas = 0;
+    for (int c = 0; c < g.model()->columnCount(); ++c) {
+        if (g.isColumnHidden(c))
+            continue;
+        const QModelIndex i = g.model()->index(linha, c);
+        SCOPED_TRACE(g.model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        const QStyleOptionViewItem o = OpcaoDaCelula::de(g.itemDelegateForIndex(i), i);
+        EXPECT_EQ(o.palette.color(QPalette::Text), QColor(255, 0, 0));
+        EXPECT_TRUE(o.font.bold());
+        ++vistas;
+    }
+    EXPECT_GT(vistas, 10);
+}
+
 TEST_P(ListaNotas, TecladoDoSeletorAGrade)
 {
     PainelListaNotas p(notas(), banco(), 1);

@@ -38,7 +38,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,26 +75,6 @@ QGroupBox* painel(QWidget* pai, const QString& nome, const QString& legenda)
     new QGridLayout(g);
     return g;
 }
-
-/// Each list row in the colour of its document's state: the look its grid's
-/// model keeps for the row (`regraCoresNotas`), worked out once a row.
-class CoresNotas : public QStyledItemDelegate {
-public:
-    CoresNotas(const ModeloDataSet& modelo, QObject* pai) : QStyledItemDelegate(pai), modelo_(modelo) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
-    {
-        QStyledItemDelegate::initStyleOption(o, i);
-        const EstiloLinha& e = modelo_.estiloLinha(i.row());
-        o->palette.setColor(QPalette::Text, e.cor);
-        o->palette.setColor(QPalette::HighlightedText, e.cor == Qt::black ? o->palette.color(QPalette::HighlightedText) : e.cor.lighter(170));
-        o->font.setBold(e.negrito);
-    }
-
-private:
-    const ModeloDataSet& modelo_;
-};
 
 /// A small filled circle of the legend.
 QLabel* bolinha(QWidget* pai, const QColor& cor)
@@ -273,7 +252,6 @@ QWidget* TfoMovFatura::montaLista()
     auto* raiz = new QVBoxLayout(p);
     lista = new PainelListaNotas(dm_.TNotas, dm_.TNotas.banco(), contexto().FilialAtual, p);
     auto* grade = lista->DbGrid_foMovFatura;
-    grade->setItemDelegate(new CoresNotas(grade->modelo(), grade));
     instalaMenuListaNotas(*grade, janela);
     raiz->addWidget(lista, 1);
 

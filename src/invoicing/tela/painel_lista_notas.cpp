@@ -36,10 +36,30 @@ const Coluna kColunas[] = {
 // Read by the rows' colours, never shown.
 const char* const kOcultas[] = {"ChaveAcesso", "Protocolo", "Anulada"};
 
-// The delivery receipt's flag reads "Sim" or "Nao".
-class SimNao : public QStyledItemDelegate {
+/// Each list row in the colour of its document's state: the look its grid's
+/// model keeps for the row (`regraCoresNotas`), worked out once a row.
+class CoresNotas : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CoresNotas(const ModeloDataSet& modelo, QObject* pai) : QStyledItemDelegate(pai), modelo_(modelo) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const EstiloLinha& e = modelo_.estiloLinha(i.row());
+        o->palette.setColor(QPalette::Text, e.cor);
+        o->palette.setColor(QPalette::HighlightedText, e.cor == Qt::black ? o->palette.color(QPalette::HighlightedText) : e.cor.lighter(170));
+        o->font.setBold(e.negrito);
+    }
+
+private:
+    const ModeloDataSet& modelo_;
+};
+
+// The delivery receipt's flag reads "Sim" or "Nao", in its row's colour.
+class SimNao : public CoresNotas {
+public:
+    using CoresNotas::CoresNotas;
     QString displayText(const QVariant& v, const QLocale&) const override
     {
         const QString t = v.toString();
@@ -116,6 +136,7 @@ PainelListaNotas::PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* 
     DbGrid_foMovFatura->setCampos(campos);
     DbGrid_foMovFatura->modelo().setRegraEstilo(regraCoresNotas(campos));
     DbGrid_foMovFatura->setDataSource(&notas);
+    DbGrid_foMovFatura->setItemDelegate(new CoresNotas(DbGrid_foMovFatura->modelo(), DbGrid_foMovFatura));
     // The cursor's first page is the grid's: an order switch, a reload or
     // a search then reads the list's rows once, for both.
     DbGrid_foMovFatura->ajustaPaginas(kLinhasGrade);
@@ -123,7 +144,7 @@ PainelListaNotas::PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* 
         if (const int i = int(campos.indexOf(QString::fromLatin1(c))); i >= 0)
             DbGrid_foMovFatura->setColumnHidden(i, true);
     if (const int c = campos.indexOf(QStringLiteral("RetornoCanhoto")); c >= 0)
-        DbGrid_foMovFatura->setItemDelegateForColumn(c, new SimNao(DbGrid_foMovFatura));
+        DbGrid_foMovFatura->setItemDelegateForColumn(c, new SimNao(DbGrid_foMovFatura->modelo(), DbGrid_foMovFatura));
     raiz->addWidget(DbGrid_foMovFatura, 1);
 
     {
