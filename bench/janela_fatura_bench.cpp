@@ -2,8 +2,9 @@
 // SQLite C API, on the generated company of a million items (100,000
 // documents; KRAV_BENCH_ITENS sets another size): the window's creation
 // with the list stood on the branch's last number and its page read (the
-// window's data module built anew, as at the session's first opening; and
-// on the module the program keeps, as at every later opening), the
+// session's first opening, the list's cursor opened for the first time on
+// the data module the program builds at its start; and every later one,
+// the cursor left open by the window's last close), the
 // audit row the opening queues and writes once the window is up, the
 // first page, each change of order with the page it lands on (the cursor
 // alone, and as the window makes it, the grid's model on the cursor), the quick
@@ -347,9 +348,17 @@ struct Aberta {
     return a;
 }
 
+/// The opening's audit row as the window writes it once it is up.
+void gravaAcessoDaJanela()
+{
+    GravaLogSistema(Filial, QStringLiteral("foMovFatura"), QStringLiteral("A"), QStringLiteral("BENCH"), QString(),
+                    QStringLiteral("Acesso Cad Nota Fiscal Completa"));
+}
+
 /// Openings, each counting its statements; `fecha` runs after each one,
-/// outside the timing. The opening's audit row is written once the window
-/// is up, not inside its opening (its own case below).
+/// outside the timing, and writes the opening's audit row last (it is
+/// written once the window is up, not inside its opening: its own case
+/// below), so that every opening starts after the disk's wait.
 template <class Fecha>
 void mede(benchmark::State& st, Fecha fecha)
 {
@@ -361,28 +370,32 @@ void mede(benchmark::State& st, Fecha fecha)
         ditas += idas->agora();
         idas.reset();
         st.PauseTiming();
-        a.janela->janela.gravaAcesso();
         fecha(a);
         st.ResumeTiming();
     }
     st.counters["idas"] = double(ditas) / double(st.iterations());
 }
 
-/// The session's first opening: the data module built anew each time.
+/// The session's first opening: the data module built, as the program
+/// builds it at its start, but no cursor of it opened yet.
 void BM_Abertura(benchmark::State& st)
 {
     g_janela.reset();
     liberaDMMovPed();
+    DMMovPed();
     mede(st, [](Aberta& a) {
         a.grade.reset();
         a.janela.reset();
         liberaDMMovPed();
+        DMMovPed();
+        gravaAcessoDaJanela();
     });
 }
 
 /// Every opening after the session's first: the data module is kept from
-/// the earlier window (the program builds it once and keeps it until it
-/// ends), which was closed as the window closes.
+/// the earlier window (the program builds it at its start and keeps it
+/// until it ends), which was closed as the window closes (its close writes
+/// the row it queued).
 void BM_AberturaSeguinte(benchmark::State& st)
 {
     g_janela.reset();
@@ -394,7 +407,6 @@ void BM_AberturaSeguinte(benchmark::State& st)
     };
     {
         Aberta primeira = abreJanela();
-        primeira.janela->janela.gravaAcesso();
         fecha(primeira);
     }
     mede(st, fecha);
@@ -408,8 +420,7 @@ public:
     explicit AcessoCru(Cru& c) : c_(c)
     {
         janelaAberta();
-        GravaLogSistema(Filial, QStringLiteral("foMovFatura"), QStringLiteral("A"), QStringLiteral("BENCH"), QString(),
-                        QStringLiteral("Acesso Cad Nota Fiscal Completa"));
+        gravaAcessoDaJanela();
         if (!c.pg())
             c.comando("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
     }
@@ -465,8 +476,7 @@ void BM_RegistroAcesso(benchmark::State& st)
 {
     janelaAberta();
     for (auto _ : st)
-        GravaLogSistema(Filial, QStringLiteral("foMovFatura"), QStringLiteral("A"), QStringLiteral("BENCH"), QString(),
-                        QStringLiteral("Acesso Cad Nota Fiscal Completa"));
+        gravaAcessoDaJanela();
 }
 
 /// The same row inserted in its own transaction.
