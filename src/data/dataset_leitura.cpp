@@ -143,6 +143,7 @@ struct ColunasLeiaute {
     QStringList nomes; // one per field, in the layout's order
     QString todas;     // joined, with the physical order of a keyless table
     IndiceNomes indice;
+    std::vector<int> chave; // the key's fields' places, in the key's order (-1: not a field)
 };
 
 std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<const DefTabela>& d, Banco& b, bool semChave)
@@ -164,6 +165,8 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
         c->indice.porNome.insert(nome.toLower(), int(i));
         c->indice.porNomeExato.insert(nome, int(i));
     }
+    for (const QString& k : d->chave)
+        c->chave.push_back(d->posicao(k));
     QStringList cols = c->nomes;
     if (semChave)
         cols << QStringLiteral("seq_fisica");
@@ -172,6 +175,18 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
     if (feitas.size() > 512)
         feitas.clear();
     return feitas.emplace(d.get(), std::pair{d, std::shared_ptr<const ColunasLeiaute>(std::move(c))}).first->second.second;
+}
+
+/// A field's place in the layout: by the layout's name index when there is
+/// one (exact spelling first), else by walking the fields.
+int posicaoNoLeiaute(const ColunasLeiaute* leiaute, const DefTabela& d, const QString& nome)
+{
+    if (!leiaute)
+        return d.posicao(nome);
+    const auto& ix = leiaute->indice;
+    if (auto it = ix.porNomeExato.constFind(nome); it != ix.porNomeExato.cend())
+        return it.value();
+    return ix.porNome.value(nome.toLower(), -1);
 }
 } // namespace
 
@@ -541,14 +556,7 @@ void Table::montaColunas()
     std::vector<bool> lido(size_t(n), camposLidos_.isEmpty());
     // Each change of order comes through here: the names are found in the
     // layout's index, not by comparing every field's name.
-    auto posicao = [&](const QString& nome) {
-        if (!leiaute)
-            return d.posicao(nome);
-        const auto& ix = leiaute->indice;
-        if (auto it = ix.porNomeExato.constFind(nome); it != ix.porNomeExato.cend())
-            return it.value();
-        return ix.porNome.value(nome.toLower(), -1);
-    };
+    auto posicao = [&](const QString& nome) { return posicaoNoLeiaute(leiaute.get(), d, nome); };
     auto marca = [&](const QString& nome) {
         const int i = posicao(nome);
         if (i < 0)
@@ -1832,9 +1840,16 @@ const Table::Imediatos& Table::imediatosEmDia() const
     c.campos = campos_.size();
     c.dados = n;
     const DefTabela& d = def();
-    c.chave.clear();
-    for (const auto& k : d.chave)
-        c.chave.push_back(d.posicao(k));
+    // An open cursor's layout has its key's places and its name index made
+    // once for every cursor on it.
+    const auto leiaute = defAberta_ ? colunasDoLeiaute(defAberta_, banco(), semChave_) : nullptr;
+    if (leiaute) {
+        c.chave = leiaute->chave;
+    } else {
+        c.chave.clear();
+        for (const auto& k : d.chave)
+            c.chave.push_back(d.posicao(k));
+    }
     c.marcados = slotsImediatosDe(n);
     return c;
 }
@@ -1847,6 +1862,7 @@ std::vector<char> Table::slotsImediatosDe(int n) const
     std::vector<char> r(size_t(n + 1), 0);
     r[size_t(n)] = 1;
     const DefTabela& d = def();
+    const auto leiaute = defAberta_ ? colunasDoLeiaute(defAberta_, banco(), semChave_) : nullptr;
     // the key's places, found just before by imediatosEmDia (the caller)
     for (const int i : imediatos_.chave)
         if (i >= 0 && i < n)
@@ -1857,7 +1873,7 @@ std::vector<char> Table::slotsImediatosDe(int n) const
     for (const auto& f : campos_)
         if (f->FieldKind() == TipoDeCampo::Lookup)
             for (const auto& k : listaCamposGuardada(f->KeyFields))
-                if (const int i = d.posicao(k); i >= 0 && i < n)
+                if (const int i = posicaoNoLeiaute(leiaute.get(), d, k); i >= 0 && i < n)
                     r[size_t(i)] = 1;
     return r;
 }
