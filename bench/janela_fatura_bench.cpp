@@ -286,8 +286,9 @@ constexpr int kPapeisDoDelegado[] = {Qt::FontRole,       Qt::TextAlignmentRole, 
 /// What the view asks of the grid once it shows its rows, as the window's
 /// grid paints each cell it shows once: its flags (twice), the delegate's
 /// roles in one call, the text among them, and its row's colours (which
-/// read the hidden columns' texts); the rows from the current one's page (the view scrolls
-/// to the current row, standing it at its foot); how many rows.
+/// read the hidden columns' texts); the rows from the current one's page
+/// (the view scrolls to the current row, standing it at its foot); how
+/// many rows.
 /// KRAV_BENCH_SO_TEXTOS=1 asks each shown cell its text alone, and each
 /// row its colours once: what the bare texts side makes, without the asks
 /// Qt's paint adds.
@@ -443,10 +444,8 @@ private:
 };
 
 /// The reads creation needs: the branch's last number, the price lists and
-/// the page from that number. Between openings, outside the timing, the
-/// opening's audit row committed as ours commits it: the disk's wait leaves
-/// both sides' next opening on the same cold caches.
-/// Its timed part, a function of its own for callgrind's --toggle-collect.
+/// the page from that number; a function of its own for callgrind's
+/// --toggle-collect.
 [[gnu::noinline]] qint64 leAberturaCru(Cru& c, const std::string& pagina)
 {
     const int ultima = c.inteiro("SELECT UltimaNota FROM Filial WHERE Filial = ?", {Filial});
@@ -454,6 +453,9 @@ private:
     return soma + c.soma(pagina, {Filial, ultima});
 }
 
+/// The bare opening. Between openings, outside the timing, the opening's
+/// audit row committed as ours commits it: the disk's wait leaves both
+/// sides' next opening on the same cold caches.
 void BM_SqlAbertura(benchmark::State& st, bool textos)
 {
     Cru c(true);
