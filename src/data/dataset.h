@@ -27,6 +27,7 @@ namespace krav {
 class DataSet;
 class MascaraFloat;
 class PaginaBruta;
+struct IndiceNomes;
 
 enum DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 
@@ -993,7 +994,8 @@ public:
     QVariantList valoresDaOrdemAtual() const;
 
 private:
-    std::vector<char> slotsImediatosDe(int slotsDados) const;
+    /// `indice`: the open layout's name index, null to walk the layout.
+    std::vector<char> slotsImediatosDe(int slotsDados, const IndiceNomes* indice) const;
     /// The statements of one shape of cursor (layout, order, columns,
     /// filter, master link) on one connection, shared by every cursor of
     /// that shape there: a screen opened again builds none of them.

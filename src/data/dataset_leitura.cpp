@@ -146,6 +146,16 @@ struct ColunasLeiaute {
     std::vector<int> chave; // the key's fields' places, in the key's order (-1: not a field)
 };
 
+/// The places of a layout's key fields, in the key's order (-1: not a field).
+std::vector<int> lugaresDaChave(const DefTabela& d)
+{
+    std::vector<int> r;
+    r.reserve(size_t(d.chave.size()));
+    for (const QString& k : d.chave)
+        r.push_back(d.posicao(k));
+    return r;
+}
+
 std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<const DefTabela>& d, Banco& b, bool semChave)
 {
     static std::mutex m;
@@ -165,8 +175,7 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
         c->indice.porNome.insert(nome.toLower(), int(i));
         c->indice.porNomeExato.insert(nome, int(i));
     }
-    for (const QString& k : d->chave)
-        c->chave.push_back(d->posicao(k));
+    c->chave = lugaresDaChave(*d);
     QStringList cols = c->nomes;
     if (semChave)
         cols << QStringLiteral("seq_fisica");
@@ -179,11 +188,11 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
 
 /// A field's place in the layout: by the layout's name index when there is
 /// one (exact spelling first), else by walking the fields.
-int posicaoNoLeiaute(const ColunasLeiaute* leiaute, const DefTabela& d, const QString& nome)
+int posicaoNoLeiaute(const IndiceNomes* indice, const DefTabela& d, const QString& nome)
 {
-    if (!leiaute)
+    if (!indice)
         return d.posicao(nome);
-    const auto& ix = leiaute->indice;
+    const IndiceNomes& ix = *indice;
     if (auto it = ix.porNomeExato.constFind(nome); it != ix.porNomeExato.cend())
         return it.value();
     return ix.porNome.value(nome.toLower(), -1);
@@ -556,7 +565,7 @@ void Table::montaColunas()
     std::vector<bool> lido(size_t(n), camposLidos_.isEmpty());
     // Each change of order comes through here: the names are found in the
     // layout's index, not by comparing every field's name.
-    auto posicao = [&](const QString& nome) { return posicaoNoLeiaute(leiaute.get(), d, nome); };
+    auto posicao = [&](const QString& nome) { return posicaoNoLeiaute(leiaute ? &leiaute->indice : nullptr, d, nome); };
     auto marca = [&](const QString& nome) {
         const int i = posicao(nome);
         if (i < 0)
@@ -1843,26 +1852,19 @@ const Table::Imediatos& Table::imediatosEmDia() const
     // An open cursor's layout has its key's places and its name index made
     // once for every cursor on it.
     const auto leiaute = defAberta_ ? colunasDoLeiaute(defAberta_, banco(), semChave_) : nullptr;
-    if (leiaute) {
-        c.chave = leiaute->chave;
-    } else {
-        c.chave.clear();
-        for (const auto& k : d.chave)
-            c.chave.push_back(d.posicao(k));
-    }
-    c.marcados = slotsImediatosDe(n);
+    c.chave = leiaute ? leiaute->chave : lugaresDaChave(d);
+    c.marcados = slotsImediatosDe(n, leiaute ? &leiaute->indice : nullptr);
     return c;
 }
 
 // Asked at every keystroke of a search: the marks are not copied for it.
 const std::vector<int>& Table::slotsDaChave() const { return imediatosEmDia().chave; }
 
-std::vector<char> Table::slotsImediatosDe(int n) const
+std::vector<char> Table::slotsImediatosDe(int n, const IndiceNomes* indice) const
 {
     std::vector<char> r(size_t(n + 1), 0);
     r[size_t(n)] = 1;
     const DefTabela& d = def();
-    const auto leiaute = defAberta_ ? colunasDoLeiaute(defAberta_, banco(), semChave_) : nullptr;
     // the key's places, found just before by imediatosEmDia (the caller)
     for (const int i : imediatos_.chave)
         if (i >= 0 && i < n)
@@ -1873,7 +1875,7 @@ std::vector<char> Table::slotsImediatosDe(int n) const
     for (const auto& f : campos_)
         if (f->FieldKind() == TipoDeCampo::Lookup)
             for (const auto& k : listaCamposGuardada(f->KeyFields))
-                if (const int i = posicaoNoLeiaute(leiaute.get(), d, k); i >= 0 && i < n)
+                if (const int i = posicaoNoLeiaute(indice, d, k); i >= 0 && i < n)
                     r[size_t(i)] = 1;
     return r;
 }
