@@ -569,10 +569,11 @@ Field& DataSet::AdicionaLookup(const QString& nome, TipoCampo tipo, int tamanho,
 {
     Field& f = AdicionaCalculado(nome, tipo, tamanho);
     f.kind_ = TipoDeCampo::Lookup;
-    f.KeyFields = keyFields;
-    f.LookupTable = lookupTable;
-    f.LookupKeyFields = lookupKeyFields;
-    f.LookupResultField = resultField;
+    Field::DefLookup& d = f.lookup();
+    d.KeyFields = keyFields;
+    d.LookupTable = lookupTable;
+    d.LookupKeyFields = lookupKeyFields;
+    d.LookupResultField = resultField;
     return f;
 }
 
@@ -2671,22 +2672,25 @@ QVariant DataSet::valorLookup(const Field& f)
             }
         acrescentaChave(ck, k.Value());
     };
+    if (!f.busca_)
+        return QVariant();
+    Field::Busca& b = *f.busca_;
     // The key fields are found by name once; later rows check each by its
     // place and name.
-    if (f.chavesAchadasDe_ != f.KeyFields || f.chavesAchadas_.size() != size_t(f.nomesChave_.size())) {
-        const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
-        f.chaveUnica_ = !unica.isEmpty();
-        f.nomesChave_ = f.chaveUnica_ ? QStringList{unica} : listaCamposGuardada(f.KeyFields);
-        f.chavesAchadas_.assign(size_t(f.nomesChave_.size()), {});
-        f.chavesAchadasDe_ = f.KeyFields;
+    if (b.chavesAchadasDe != b.KeyFields || b.chavesAchadas.size() != size_t(b.nomesChave.size())) {
+        const QString unica = b.KeyFields.contains(QLatin1Char(';')) ? QString() : b.KeyFields.trimmed();
+        b.chaveUnica = !unica.isEmpty();
+        b.nomesChave = b.chaveUnica ? QStringList{unica} : listaCamposGuardada(b.KeyFields);
+        b.chavesAchadas.assign(size_t(b.nomesChave.size()), {});
+        b.chavesAchadasDe = b.KeyFields;
     }
-    for (qsizetype i = 0; i < f.nomesChave_.size(); ++i) {
-        Field::ChaveAchada& a = f.chavesAchadas_[size_t(i)];
+    for (qsizetype i = 0; i < b.nomesChave.size(); ++i) {
+        Field::Busca::ChaveAchada& a = b.chavesAchadas[size_t(i)];
         Field* k = a.lugar >= 0 && size_t(a.lugar) < campos_.size() && campos_[size_t(a.lugar)]->nome_ == a.nome
                        ? campos_[size_t(a.lugar)].get()
                        : nullptr;
         if (!k) {
-            k = &FieldByName(f.nomesChave_[i]);
+            k = &FieldByName(b.nomesChave[i]);
             a.lugar = -1;
             for (size_t j = 0; j < campos_.size(); ++j)
                 if (campos_[j].get() == k) {
@@ -2697,17 +2701,17 @@ QVariant DataSet::valorLookup(const Field& f)
         }
         chaves.append(k);
         poeChave(*k);
-        if (!f.chaveUnica_)
+        if (!b.chaveUnica)
             ck.append(u'\x1f');
     }
     // Asked for every row shown: the field's own cache is found by name only
     // when the caches changed shape since it was last found.
-    if (!f.cacheDoCampo_ || f.versaoDoCache_ != cacheLookup_.versao || f.nomeDoCache_ != f.nome_.constData()) {
-        f.cacheDoCampo_ = &cacheLookup_[f.FieldName()];
-        f.versaoDoCache_ = cacheLookup_.versao;
-        f.nomeDoCache_ = f.nome_.constData();
+    if (!b.cacheDoCampo || b.versaoDoCache != cacheLookup_.versao || b.nomeDoCache != f.nome_.constData()) {
+        b.cacheDoCampo = &cacheLookup_[f.FieldName()];
+        b.versaoDoCache = cacheLookup_.versao;
+        b.nomeDoCache = f.nome_.constData();
     }
-    auto& cache = *static_cast<QHash<QString, NomeLido>*>(f.cacheDoCampo_);
+    auto& cache = *static_cast<QHash<QString, NomeLido>*>(b.cacheDoCampo);
     const QString chave = QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size());
     auto it = cache.constFind(chave);
     if (it != cache.cend() && it->ordem == ordemDosNomes_)
@@ -2728,12 +2732,12 @@ QVariant DataSet::valorLookup(const Field& f)
                 return lido->valor;
         }
         // A key the read above could not ask for: one keyed read.
-        if (f.LookupDataSet) {
-            r = f.LookupDataSet->Lookup(f.LookupKeyFields, valores, f.LookupResultField);
+        if (b.LookupDataSet) {
+            r = b.LookupDataSet->Lookup(b.LookupKeyFields, valores, b.LookupResultField);
         } else {
-            Table t(f.LookupTable, banco_);
+            Table t(b.LookupTable, banco_);
             t.Open();
-            r = t.Lookup(f.LookupKeyFields, valores, f.LookupResultField);
+            r = t.Lookup(b.LookupKeyFields, valores, b.LookupResultField);
         }
     }
     if (cache.size() > 10000)

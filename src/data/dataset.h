@@ -84,14 +84,21 @@ public:
     /// from the row's own fields as OnCalcFields would.
     std::function<void(DataSet&)> Calculo;
 
-    // Look-up fields: the value of LookupResultField in LookupDataSet (or
-    // LookupTable) at the row whose LookupKeyFields equal this dataset's
-    // KeyFields.
-    QString KeyFields;
-    QString LookupTable;
-    DataSet* LookupDataSet = nullptr;
-    QString LookupKeyFields;
-    QString LookupResultField;
+    /// A look-up field's definition: the value of LookupResultField in
+    /// LookupDataSet (or LookupTable) at the row whose LookupKeyFields equal
+    /// this dataset's KeyFields.
+    struct DefLookup {
+        QString KeyFields;
+        QString LookupTable;
+        DataSet* LookupDataSet = nullptr;
+        QString LookupKeyFields;
+        QString LookupResultField;
+    };
+    /// Kept apart from the field: a cursor has a hundred data fields and
+    /// few look-ups, and every field it opens is made and written whole.
+    DefLookup& lookup();
+    /// Empty for a field that is no look-up.
+    const DefLookup& lookup() const;
 
     /// Every cursor opened makes its fields anew: their memory is kept for
     /// the next cursor's.
@@ -128,22 +135,27 @@ private:
     int slot_;
     mutable QVariant valorLookup_;
     mutable std::shared_ptr<const MascaraFloat> mascara_;
-    /// A look-up's key fields as last found, for the KeyFields they were
-    /// found for: each one's place and own name, checked at every use (a
-    /// field list declared anew finds them again).
-    struct ChaveAchada {
-        int lugar = -1;
-        QString nome;
+    /// A look-up's definition and what its reads found.
+    struct Busca : DefLookup {
+        /// The key fields as last found, for the KeyFields they were found
+        /// for: each one's place and own name, checked at every use (a
+        /// field list declared anew finds them again).
+        struct ChaveAchada {
+            int lugar = -1;
+            QString nome;
+        };
+        QString chavesAchadasDe;
+        QStringList nomesChave;
+        std::vector<ChaveAchada> chavesAchadas;
+        bool chaveUnica = false;
+        /// Where this look-up's cache stood in its cursor's caches, and at
+        /// which of their versions and under which name it was found.
+        void* cacheDoCampo = nullptr;
+        quint64 versaoDoCache = 0;
+        const QChar* nomeDoCache = nullptr;
     };
-    mutable QString chavesAchadasDe_;
-    mutable QStringList nomesChave_;
-    mutable std::vector<ChaveAchada> chavesAchadas_;
-    mutable bool chaveUnica_ = false;
-    /// Where this look-up's cache stood in its cursor's caches, and at
-    /// which of their versions and under which name it was found.
-    mutable void* cacheDoCampo_ = nullptr;
-    mutable quint64 versaoDoCache_ = 0;
-    mutable const QChar* nomeDoCache_ = nullptr;
+    /// Made by the first write of the definition (lookup()).
+    std::unique_ptr<Busca> busca_;
 };
 
 struct LocateOptions {

@@ -201,6 +201,19 @@ FieldsLivres* fieldsLivres()
 }
 } // namespace
 
+Field::DefLookup& Field::lookup()
+{
+    if (!busca_)
+        busca_ = std::make_unique<Busca>();
+    return *busca_;
+}
+
+const Field::DefLookup& Field::lookup() const
+{
+    static const DefLookup nenhuma;
+    return busca_ ? *busca_ : nenhuma;
+}
+
 void* Field::operator new(std::size_t n)
 {
     if (n == sizeof(Field))

@@ -585,7 +585,7 @@ void Table::montaColunas()
                 lido[size_t(o.slot)] = true;
         for (int i = 0; i < FieldCount(); ++i)
             if (Fields(i).FieldKind() == TipoDeCampo::Lookup)
-                for (const auto& k : listaCamposGuardada(Fields(i).KeyFields))
+                for (const auto& k : listaCamposGuardada(Fields(i).lookup().KeyFields))
                     if (const int s = posicao(k); s >= 0)
                         lido[size_t(s)] = true;
     }
@@ -1874,7 +1874,7 @@ std::vector<char> Table::slotsImediatosDe(int n, const IndiceNomes* indice) cons
             r[size_t(o.slot)] = 1;
     for (const auto& f : campos_)
         if (f->FieldKind() == TipoDeCampo::Lookup)
-            for (const auto& k : listaCamposGuardada(f->KeyFields))
+            for (const auto& k : listaCamposGuardada(f->lookup().KeyFields))
                 if (const int i = posicaoNoLeiaute(indice, d, k); i >= 0 && i < n)
                     r[size_t(i)] = 1;
     return r;

@@ -41,21 +41,22 @@ bool DataSet::lookupNaTabela(const Field& f, LookupNaTabela& r) const
 {
     // A look-up on a table's cursor reads its table the same way: a keyed
     // read of a table cursor sees the whole table (Table::Lookup).
-    const Table* cursor = f.LookupDataSet ? dynamic_cast<const Table*>(f.LookupDataSet) : nullptr;
-    if (f.LookupDataSet && !cursor)
+    const Field::DefLookup& lk = f.lookup();
+    const Table* cursor = lk.LookupDataSet ? dynamic_cast<const Table*>(lk.LookupDataSet) : nullptr;
+    if (lk.LookupDataSet && !cursor)
         return false;
-    const QString& tabela = cursor ? cursor->TableName() : f.LookupTable;
+    const QString& tabela = cursor ? cursor->TableName() : lk.LookupTable;
     if (tabela.isEmpty())
         return false;
-    const QStringList campos = listaCamposGuardada(f.KeyFields);
-    const QStringList camposLk = listaCamposGuardada(f.LookupKeyFields);
+    const QStringList campos = listaCamposGuardada(lk.KeyFields);
+    const QStringList camposLk = listaCamposGuardada(lk.LookupKeyFields);
     if (campos.isEmpty() || campos.size() != camposLk.size())
         return false;
     const DefTabela* d = Catalogo::global().procura(tabela);
     if (!d)
         return false;
     r.tabela = d;
-    r.resultado = d->campo(f.LookupResultField);
+    r.resultado = d->campo(lk.LookupResultField);
     if (!r.resultado)
         return false;
     r.chaves.clear();

@@ -870,7 +870,7 @@ TEST_P(Dataset, LookupNumCursorDeTabelaLeAPaginaDeUmaVez)
     t.SetIndexName("Nome");
     t.SetPaginaInicial(31);
     t.AdicionaLookup("NomeDoCursor", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome")
-        .LookupDataSet = &nomes;
+        .lookup().LookupDataSet = &nomes;
     t.Open();
     teste::LeiturasSqlite leituras(banco());
     for (int i = 0; i < 30; ++i, t.Next())
@@ -1719,8 +1719,8 @@ TEST_P(Dataset, LookupAchaSeusCamposDeChaveOutraVezQuandoMudam)
     t.SetIndexName(QString());
     t.SetTableName("PedidoOutro");
     confere("PedidoOutro");
-    nome.KeyFields = QStringLiteral("Codigo");
-    nome.LookupKeyFields = QStringLiteral("Codigo");
+    nome.lookup().KeyFields = QStringLiteral("Codigo");
+    nome.lookup().LookupKeyFields = QStringLiteral("Codigo");
     confere("so o codigo");
 }
 

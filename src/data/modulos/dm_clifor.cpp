@@ -31,7 +31,7 @@ TDMClifor::TDMClifor()
     indiceInicial(TClifor, QStringLiteral("Nome do Cliente/Fornecedo"));
     TClifor.AdicionaLookup(QStringLiteral("NomeConc"), TipoCampo::String, 20, QStringLiteral("Cod_Conc"), QString(),
                            QStringLiteral("Cod_Conc"), QStringLiteral("DESC_CONC"))
-        .LookupDataSet = &TConceito;
+        .lookup().LookupDataSet = &TConceito;
     TClifor.BeforeEdit = [this](DataSet& d) { TCliforBeforeEdit(d); };
     TClifor.AfterPost = [this](DataSet& d) { TCliforAfterPost(d); };
 

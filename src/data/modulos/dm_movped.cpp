@@ -304,10 +304,10 @@ TDMMovPed::TDMMovPed()
     // ---- clients and look-ups
     TClifor.AdicionaLookup(QStringLiteral("NomeBanco"), TipoCampo::String, 20, QStringLiteral("Cod_Banco"), QString(),
                            QStringLiteral("Cod_Banco"), QStringLiteral("ABREV"))
-        .LookupDataSet = &TBanco;
+        .lookup().LookupDataSet = &TBanco;
     TClifor.AdicionaLookup(QStringLiteral("NomeConc"), TipoCampo::String, 20, QStringLiteral("Cod_Conc"), QString(),
                            QStringLiteral("Cod_Conc"), QStringLiteral("MSG_TELA"))
-        .LookupDataSet = &TConc;
+        .lookup().LookupDataSet = &TConc;
     for (Table* t : {&TCliFor2, &Table1, &TCond}) {
         ordemInicial(*t, kCliente);
         t->SetMasterSource(&TClifor, kCliente);

@@ -63,7 +63,7 @@ TDMNotas::TDMNotas()
         TNotas
             .AdicionaLookup(QString::fromLatin1(d.nome), TipoCampo::String, d.tamanho, QString::fromLatin1(d.chave),
                             d.tabela->TableName(), QString::fromLatin1(d.chaveTabela), QString::fromLatin1(d.campo))
-            .LookupDataSet = d.tabela;
+            .lookup().LookupDataSet = d.tabela;
     ordemInicial(TCFop, QStringLiteral("Cod_NatOpe;COMPLNATOP"));
     for (Table* t : {&TNotai, &TNotaIDisp, &TNotaiMO, &TNotaiMODisp, &QMObra}) {
         ordemInicial(*t, kDocumento + QStringLiteral(";Num_Item"));
